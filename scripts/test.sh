@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and runs every test: the normal build, the sanitizer build,
+# a short run of each fuzz target, and the end-to-end runs of the built programs.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$top/scripts/setup.sh"
+
+echo "== build and test"
+"$top/scripts/build.sh" "$top/build"
+ctest --test-dir "$top/build" --output-on-failure --parallel "$jobs"
+
+echo "== sanitizer build (ASan + UBSan) and test"
+"$top/scripts/build.sh" "$top/build-sanitize" -DALMIKO_SANITIZE=ON -DALMIKO_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$jobs"
+
+echo "== fuzz targets, briefly"
+if [ -x "$top/fuzz/run-all.sh" ]; then
+"$top/scripts/build.sh" "$top/build-fuzz" -DALMIKO_FUZZ=ON -DALMIKO_GUI=OFF -DALMIKO_BENCH=OFF \
+    -DCMAKE_CXX_COMPILER=clang++
+"$top/fuzz/run-all.sh" "$top/build-fuzz/fuzz" "${ALMIKO_FUZZ_SECONDS:-20}"
+fi
+
+echo "== end to end"
+if [ -x "$top/tests/e2e/run.sh" ]; then
+    "$top/tests/e2e/run.sh" "$top/build"
+fi
+echo "all tests passed"

@@ -1,0 +1,56 @@
+#include "almanac/datekeys.h"
+
+#include <cstdio>
+
+namespace almanac {
+
+const std::array<const char*, 7> WeekdayNames = {
+    "Sunnuntai", "Maanantai", "Tiistai", "Keskiviikko", "Torstai", "Perjantai", "Lauantai",
+};
+
+void FormatDate(const Clock& clock, std::string& buffer, int kind) {
+    const CalendarDate date = clock.Today();
+    // Room for every kind even with out-of-range numbers from a clock: a few ints and a name.
+    char text[96];
+    int written = -1;
+    switch (kind) {
+        case kLongDate: {
+            // A weekday outside the table cannot come from the system; print no name rather
+            // than read past the table.
+            const bool known = date.weekday >= 0 && date.weekday < 7;
+            written = std::snprintf(text, sizeof text, "%s %02d.%02d.%4d",
+                                    known ? WeekdayNames[date.weekday] : "", date.day, date.month,
+                                    date.year);
+            break;
+        }
+        case kNumericDate:
+            written =
+                std::snprintf(text, sizeof text, "%02d.%02d.%4d", date.day, date.month, date.year);
+            break;
+        case kDateKey:
+            written = std::snprintf(text, sizeof text, "%02d.%02d.", date.day, date.month);
+            break;
+        case kCompactDate:
+            written =
+                std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
+            break;
+        case kWeeklyKey:
+            written = std::snprintf(text, sizeof text, "VVV%c", '0' + date.weekday);
+            break;
+        case kMonthlyKey:
+            written = std::snprintf(text, sizeof text, "KK%2d", date.day);
+            break;
+        default:
+            return;
+    }
+    if (written >= 0)
+        buffer.assign(text);
+}
+
+std::string ClockText(const TimeOfDay& time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%1d:%02d", time.hour, time.minute);
+    return text;
+}
+
+}  // namespace almanac

@@ -1,0 +1,269 @@
+#include "almanac/dayscan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "almanac/dayscan_filter.h"
+#include "almanac/dayscan_paths.h"
+#include "almanac/dayscan_pieces.h"
+#include "almanac/dayscan_source.h"
+#include "charset/charset.h"
+
+namespace almanac {
+namespace dayscan {
+namespace {
+
+constexpr std::size_t kPage = 4096;
+
+ScanOutcome OutcomeOf(FeedResult result) {
+    return result == FeedResult::Stopped ? ScanOutcome::Stopped : ScanOutcome::Finished;
+}
+
+// Every byte through the line rules: for an empty key, which selects every piece, and as the
+// yardstick for the fast scan.
+ScanOutcome ScanPlain(DayFileSource& source, PieceBuilder& builder, std::size_t chunkSize) {
+    AlignedBuffer buffer;
+    if (!buffer.Reserve(chunkSize))
+        return ScanOutcome::Finished;
+    for (;;) {
+        const std::size_t n = source.Read(buffer.data(), chunkSize);
+        if (n == 0)
+            return OutcomeOf(builder.Finish());
+        const FeedResult result = builder.Feed(buffer.data(), n);
+        if (result != FeedResult::More)
+            return OutcomeOf(result);
+    }
+}
+
+bool UpperEquals(const char* text, std::string_view key) {
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (charset::kUpper1252[static_cast<unsigned char>(text[i])] !=
+            static_cast<unsigned char>(key[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The LF or Ctrl-Z that ends the line around `from`, or null when the line goes on past `end`.
+const char* FindLineEnd(const char* from, const char* end) {
+    const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', end - from));
+    const char* limit = lineFeed != nullptr ? lineFeed : end;
+    const auto* ctrlZ = static_cast<const char*>(std::memchr(from, kCtrlZ, limit - from));
+    return ctrlZ != nullptr ? ctrlZ : lineFeed;
+}
+
+// The fast scan. The text goes through in chunks; the filter flags positions, and only a line
+// with a flagged position that really starts a key (or holds a CR or a Ctrl-Z) is given whole to
+// the line rules. The rest of the text is never looked at byte by byte. Pieces begin afresh at
+// every LF, so a line given whole comes out exactly as if every byte had gone through.
+//
+// A line still open at the end of a chunk is kept and looked at again with the next chunk, so
+// that a key across the seam is seen. A line too long to keep goes to the line rules as it
+// stands, and so does the rest of it from the following chunks.
+class FastScan {
+  public:
+    FastScan(DayFileSource& source, PieceBuilder& builder, const FilterPlan& plan,
+             BlockFinder finder, const ScanTuning& tuning)
+        : source_(source), builder_(builder), plan_(plan), finder_(finder), tuning_(tuning) {}
+
+    ScanOutcome Run();
+
+  private:
+    struct Pass {
+        FeedResult result;
+        const char* openLine;  // start of the line still open at the end of the text
+    };
+
+    Pass ScanLines(const char* from, const char* end);
+    bool StartsKey(const char* at, const char* end) const;
+
+    DayFileSource& source_;
+    PieceBuilder& builder_;
+    const FilterPlan& plan_;
+    BlockFinder finder_;
+    const ScanTuning& tuning_;
+};
+
+ScanOutcome FastScan::Run() {
+    const std::size_t keepRoom = (tuning_.carryLimit + kPage - 1) / kPage * kPage;
+    AlignedBuffer buffer;
+    if (!buffer.Reserve(keepRoom + tuning_.chunkSize + kFilterOverread)) {
+        return ScanOutcome::Finished;
+    }
+    // Reads go to a page boundary; the kept line goes just before it.
+    char* const area = buffer.data() + keepRoom;
+    std::size_t kept = 0;
+    bool inLongLine = false;
+    for (;;) {
+        const std::size_t n = source_.Read(area, tuning_.chunkSize);
+        if (n == 0) {
+            // The kept line is the last one, without LF.
+            FeedResult result = builder_.Feed(area - kept, kept);
+            if (result == FeedResult::More)
+                result = builder_.Finish();
+            return OutcomeOf(result);
+        }
+        const char* from = area - kept;
+        const char* const end = area + n;
+        std::memset(area + n, 0, kFilterOverread);
+        kept = 0;
+        if (inLongLine) {
+            const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', end - from));
+            const char* stop = lineFeed != nullptr ? lineFeed + 1 : end;
+            const FeedResult result = builder_.Feed(from, stop - from);
+            if (result != FeedResult::More)
+                return OutcomeOf(result);
+            if (lineFeed == nullptr)
+                continue;
+            inLongLine = false;
+            from = stop;
+        }
+        const Pass pass = ScanLines(from, end);
+        if (pass.result != FeedResult::More)
+            return OutcomeOf(pass.result);
+        const std::size_t open = static_cast<std::size_t>(end - pass.openLine);
+        if (open > tuning_.carryLimit) {
+            const FeedResult result = builder_.Feed(pass.openLine, open);
+            if (result != FeedResult::More)
+                return OutcomeOf(result);
+            inLongLine = true;
+        } else {
+            std::memmove(area - open, pass.openLine, open);
+            kept = open;
+        }
+    }
+}
+
+FastScan::Pass FastScan::ScanLines(const char* from, const char* end) {
+    const char* lineStart = from;  // everything before it has been dealt with
+    const char* next = from;
+    while (next < end) {
+        const CandidateBlock block = finder_(plan_, next, end);
+        if (block.start >= end)
+            break;
+        std::uint64_t mask = block.mask;
+        if (end - block.start < 64)
+            mask &= (std::uint64_t{1} << (end - block.start)) - 1;
+        while (mask != 0) {
+            const char* at = block.start + __builtin_ctzll(mask);
+            mask &= mask - 1;
+            if (at < lineStart || !StartsKey(at, end))
+                continue;
+            const auto* before = static_cast<const char*>(memrchr(lineStart, '\n', at - lineStart));
+            const char* start = before != nullptr ? before + 1 : lineStart;
+            const char* stop = FindLineEnd(at, end);
+            if (stop == nullptr)
+                return {FeedResult::More, start};
+            const FeedResult result = builder_.Feed(start, stop + 1 - start);
+            if (result != FeedResult::More)
+                return {result, nullptr};
+            lineStart = stop + 1;
+        }
+        next = std::max(block.start + 64, lineStart);
+    }
+    const auto* lastLineFeed = static_cast<const char*>(memrchr(lineStart, '\n', end - lineStart));
+    return {FeedResult::More, lastLineFeed != nullptr ? lastLineFeed + 1 : lineStart};
+}
+
+// Whether a flagged position needs the line rules: a CR or Ctrl-Z always does, anything else
+// only where a key really starts in the raw text.
+bool FastScan::StartsKey(const char* at, const char* end) const {
+    if (*at == '\r' || *at == kCtrlZ)
+        return true;
+    const auto room = static_cast<std::size_t>(end - at);
+    return std::any_of(plan_.keys.begin(), plan_.keys.end(), [&](const KeyAnchors& anchors) {
+        return anchors.key.size() <= room && UpperEquals(at, anchors.key);
+    });
+}
+
+BlockFinder FinderFor(ScanPath path) {
+    switch (path) {
+#if defined(__x86_64__) || defined(__i386__)
+        case ScanPath::Avx2:
+            return FindBlockAvx2;
+        case ScanPath::Sse2:
+            return FindBlockSse2;
+#endif
+        default:
+            return FindBlockPortable;
+    }
+}
+
+ScanPath Resolve(ScanPath path) {
+    if (path != ScanPath::Automatic)
+        return PathAvailable(path) ? path : ScanPath::Portable;
+    if (PathAvailable(ScanPath::Avx2))
+        return ScanPath::Avx2;
+    if (PathAvailable(ScanPath::Sse2))
+        return ScanPath::Sse2;
+    return ScanPath::Portable;
+}
+
+}  // namespace
+
+bool PathAvailable(ScanPath path) {
+    switch (path) {
+        case ScanPath::Automatic:
+        case ScanPath::Plain:
+        case ScanPath::Portable:
+            return true;
+#if defined(__x86_64__) || defined(__i386__)
+        case ScanPath::Sse2:
+            return __builtin_cpu_supports("sse2");
+        case ScanPath::Avx2:
+            return __builtin_cpu_supports("avx2");
+#else
+        case ScanPath::Sse2:
+        case ScanPath::Avx2:
+            return false;
+#endif
+    }
+    return false;
+}
+
+const char* PathName(ScanPath path) {
+    switch (path) {
+        case ScanPath::Automatic:
+            return "automatic";
+        case ScanPath::Plain:
+            return "plain";
+        case ScanPath::Portable:
+            return "portable";
+        case ScanPath::Sse2:
+            return "sse2";
+        case ScanPath::Avx2:
+            return "avx2";
+    }
+    return "?";
+}
+
+ScanOutcome ScanDayFileTuned(const char* fileName, std::span<const std::string_view> keys,
+                             SelectedLineSink& sink, const ScanTuning& tuning) {
+    DayFileSource source;
+    if (!source.Open(fileName))
+        return ScanOutcome::Missing;
+    KeyMatcher matcher(keys);
+    PieceBuilder builder(matcher, sink);
+    const FilterPlan plan = MakeFilterPlan(keys);
+    const ScanPath path = Resolve(tuning.path);
+    const std::size_t chunkSize = std::max<std::size_t>(tuning.chunkSize, 16);
+    if (path == ScanPath::Plain || plan.matchesEverything || plan.tooManyKeys) {
+        return ScanPlain(source, builder, chunkSize);
+    }
+    // No piece can hold any of the keys: nothing would be selected.
+    if (plan.keys.empty())
+        return ScanOutcome::Finished;
+    ScanTuning effective = tuning;
+    effective.chunkSize = chunkSize;
+    return FastScan(source, builder, plan, FinderFor(path), effective).Run();
+}
+
+}  // namespace dayscan
+
+ScanOutcome ScanDayFile(const char* fileName, std::span<const std::string_view> keys,
+                        SelectedLineSink& sink) {
+    return dayscan::ScanDayFileTuned(fileName, keys, sink, dayscan::ScanTuning{});
+}
+
+}  // namespace almanac

@@ -1,0 +1,33 @@
+// The ways the day-file scanner can go about its work. ScanDayFile picks the fastest one the
+// processor has; tests and benchmarks pick each in turn, with small chunks to reach the seams.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "almanac/dayscan.h"
+
+namespace almanac::dayscan {
+
+enum class ScanPath {
+    Automatic,  // the fastest one available
+    Plain,      // every byte through the line rules
+    Portable,   // candidate filter in plain C++
+    Sse2,
+    Avx2,
+};
+
+struct ScanTuning {
+    ScanPath path = ScanPath::Automatic;
+    std::size_t chunkSize = std::size_t{1} << 20;  // bytes per read, at least 16
+    std::size_t carryLimit = 64 << 10;             // longest line start kept over to the next chunk
+};
+
+bool PathAvailable(ScanPath path);
+const char* PathName(ScanPath path);
+
+ScanOutcome ScanDayFileTuned(const char* fileName, std::span<const std::string_view> keys,
+                             SelectedLineSink& sink, const ScanTuning& tuning);
+
+}  // namespace almanac::dayscan

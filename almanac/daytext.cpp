@@ -1,0 +1,119 @@
+#include "almanac/daytext.h"
+
+#include <span>
+
+#include "almanac/datekeys.h"
+#include "almanac/dayscan.h"
+
+namespace almanac {
+
+const std::array<DayFile, 5> DayFileTable = {{
+    {"ALMIKO.NIM", "NIMIP\xC4IV\xC4\xC4NS\xC4 VIETT\xC4\xC4:", "Nimip\xE4iv\xE4t", 522,
+     " ALMIKO.NIM"},
+    {"ALMIKO.HIS", "TAPAHTUNUT HISTORIASSA:", "Historia", 523, " ALMIKO.HIS"},
+    {"ALMIKO.SYN", "SYNTYM\xC4P\xC4IV\xC4T:", "Syntym\xE4p\xE4iv\xE4t", 524, " ALMIKO.SYN"},
+    {"ALMIKO.MUI", "MUISTA:", "Muistettava", 525, " ALMIKO.MUI"},
+    {"ALMIKO.SAN", "P\xC4IV\xC4N SANA:", "P\xE4iv\xE4n sana", 526, " ALMIKO.SAN"},
+}};
+
+std::string CopyField(std::string_view src, std::size_t start, std::size_t length) {
+    if (start >= src.size())
+        return {};
+    return std::string(src.substr(start, length));
+}
+
+namespace {
+
+// Until the weekly and monthly keys are set they hold these mixed-case texts, which no
+// upper-cased line contains.
+constexpr const char* kNoWeeklyKey = "xXxX";
+constexpr const char* kNoMonthlyKey = "XxXx";
+
+constexpr const char* kLineEnd = "\r\n";
+
+// Appends the shown fields of each selected line of one day file, with the file's heading before
+// the first of them, and keeps the running total.
+class FileComposer final : public SelectedLineSink {
+  public:
+    FileComposer(const DayFile& file, const std::string& weeklyKey, const std::string& monthlyKey,
+                 std::int16_t& scanTotal, std::string& result)
+        : file_(file),
+          weeklyKey_(weeklyKey),
+          monthlyKey_(monthlyKey),
+          scanTotal_(scanTotal),
+          result_(result) {}
+
+    bool SelectedLine(std::string_view line, int countedLength) override {
+        if (scanTotal_ >= kScanLimit)
+            return false;
+        if (!headingWritten_) {
+            result_ += kLineEnd;
+            result_ += file_.heading;
+            result_ += kLineEnd;
+            headingWritten_ = true;
+        }
+        const std::string date = CopyField(line, 1, 6);
+        if (date != "00.00.")
+            result_ += date;
+        const std::string year = CopyField(line, 7, 4);
+        if (year != "0000" && year != weeklyKey_ && year != monthlyKey_)
+            result_ += year;
+        result_ += ' ';
+        result_.append(CopyField(line, 13, 1024));
+        result_ += kLineEnd;
+        // The total stays far below the 16-bit limit: it is under 8000 here and a piece counts
+        // at most 1024.
+        scanTotal_ = static_cast<std::int16_t>(scanTotal_ + countedLength);
+        // The line that reaches the limit is the last one taken: stopping here is what testing
+        // every later line against the total would give, without reading on.
+        return scanTotal_ < kScanLimit;
+    }
+
+  private:
+    const DayFile& file_;
+    const std::string& weeklyKey_;
+    const std::string& monthlyKey_;
+    std::int16_t& scanTotal_;
+    std::string& result_;
+    bool headingWritten_ = false;
+};
+
+}  // namespace
+
+void ComposeDayText(const Clock& clock, std::string_view dayKey, bool search, bool periodic,
+                    std::int16_t& scanTotal, std::string& out) {
+    // The window keeps its key as a C string: nothing after a NUL is part of it.
+    dayKey = dayKey.substr(0, dayKey.find('\0'));
+
+    std::string weeklyKey = kNoWeeklyKey;
+    std::string monthlyKey = kNoMonthlyKey;
+    if (periodic) {
+        FormatDate(clock, weeklyKey, kWeeklyKey);
+        FormatDate(clock, monthlyKey, kMonthlyKey);
+    }
+
+    // Built apart from out, so that a key that lives in out stays valid while it is used.
+    std::string result;
+    if (search) {
+        result += kSearchTitle;
+        result += dayKey;
+        result += kLineEnd;
+    }
+
+    // The sentinels never match an upper-cased line, so only real keys are handed to the scan.
+    const std::string_view periodicKeys[] = {dayKey, weeklyKey, monthlyKey};
+    const std::span<const std::string_view> keys(periodicKeys, periodic ? 3 : 1);
+
+    for (const DayFile& file : DayFileTable) {
+        if (scanTotal >= kScanLimit)
+            break;
+        FileComposer composer(file, weeklyKey, monthlyKey, scanTotal, result);
+        if (ScanDayFile(file.fileName, keys, composer) == ScanOutcome::Stopped)
+            break;
+    }
+
+    result += kLineEnd;
+    out = std::move(result);
+}
+
+}  // namespace almanac

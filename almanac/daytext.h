@@ -1,0 +1,44 @@
+// The five day files and the composer that turns the lines selected by a day key into the text
+// the window shows: a heading per category, then the shown fields of each selected line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "almanac/clock.h"
+
+namespace almanac {
+
+struct DayFile {
+    const char* fileName;        // bare name, opened relative to the current directory
+    const char* heading;         // Windows-1252, shown as it stands
+    const char* category;        // Windows-1252 label of the edit-files dialog
+    int radioId;                 // the edit-files dialog's radio button
+    const char* editorArgument;  // appended to the editor command
+};
+
+// In scan order: name days, history, birthdays, reminders, word of the day.
+extern const std::array<DayFile, 5> DayFileTable;
+
+// Once the counted length of the selected lines reaches this, nothing further is taken.
+inline constexpr std::int16_t kScanLimit = 8000;
+
+// The title line of a word search, followed by the word and CR LF.
+inline constexpr const char* kSearchTitle = "Etsitty : ";
+
+// The characters of src from start onward, at most length of them; empty when start is at or
+// past the end.
+std::string CopyField(std::string_view src, std::size_t start, std::size_t length);
+
+// Composes the day text for dayKey (an upper-case date key or search word, Windows-1252) into
+// out, replacing its content. search adds the title line; periodic also selects the weekly and
+// monthly entries of the clock's today. scanTotal is the caller's running total (the window sets
+// it to 0 first); the length of every selected line is added to it. Lines end in CR LF; the text
+// grows as needed and is never cut. Missing day files contribute nothing.
+void ComposeDayText(const Clock& clock, std::string_view dayKey, bool search, bool periodic,
+                    std::int16_t& scanTotal, std::string& out);
+
+}  // namespace almanac

@@ -1,0 +1,36 @@
+// almiko-cli: the program's views as text for terminals and login scripts.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "almanac/clock.h"
+
+namespace cli {
+
+// Exit statuses.
+inline constexpr int kSuccess = 0;
+inline constexpr int kWriteFailed = 1;
+inline constexpr int kRefused = 2;  // a usage error, or input the program would not take
+
+// The program's own message for a failure it cannot name (Windows-1252).
+inline constexpr std::string_view kWriteFailedMessage = "Tapahtui jokin virhe!\n";
+
+// Runs one command line (without the program's name) against the day files of the current
+// directory and returns the exit status. The views go to out; messages and usage errors to err.
+int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
+           std::ostream& err);
+
+// A command-line argument as the input box would have taken it: UTF-8 (or, when it is not valid
+// UTF-8, Windows-1252 bytes) turned into Windows-1252 capitals, cut to 24 characters as typing
+// would be. False when those characters hold one that the code page lacks or a control character.
+bool TypedArgument(std::string_view argument, std::string& typed1252);
+
+// The window's text made fit for a terminal: line feeds for CR LF, UTF-8, and '?' for any
+// control character other than tab and line feed, so that no byte of a day file can drive the
+// terminal.
+std::string TerminalText(std::string_view text1252);
+
+}  // namespace cli

@@ -1,0 +1,63 @@
+// Private settings files in the INI format ("[section]" lines, "key=value" lines, ';' comments),
+// under the Windows names the shell calls. Text is bytes as they stand in the file (Windows-1252
+// or UTF-8 alike); names match case-insensitively in their ASCII letters, which treats both
+// encodings the same.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reads the value of `key` in `section` of the settings file `fileName` into `returned`, cut to
+// size - 1 bytes and always terminated; returns the number of bytes copied without the NUL.
+// A missing or unreadable file, section or key gives `defaultValue` (null means empty). A file
+// that is not a regular file (a directory, a FIFO) or is larger than kMaxProfileBytes is never
+// read. Null `section` or `key` (Windows lists names then) also gives the default.
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                            char* returned, int size, const char* fileName);
+
+// The same without a caller's buffer: the whole value.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, const char* fileName);
+
+// Sets `key` in `section` to `value`: replaces the key's line, or adds the key at the end of its
+// section, or the section at the end of the file, and keeps every other byte of the file as it
+// was. Creates the file, and for a bare name the configuration directory (mode 0700), when
+// missing. The new content goes to a temporary file in the same directory, which is synced and
+// renamed over the old one with its permission bits, so that the file is either wholly old or
+// wholly new. Returns false, leaving the old file untouched, when anything fails; when the file
+// cannot be read whole (not a regular file, too large, unreadable, read-only); and for a name or
+// value that could not be read back as written (a line break in either, ']' in a section name,
+// '=' in a key, a key starting with '[' or ';', an empty name, a null pointer: Windows would
+// delete entries for null, which nothing here needs).
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName);
+
+namespace platform {
+
+// Settings files larger than this are not settings files; they are never loaded.
+inline constexpr std::size_t kMaxProfileBytes = 1 << 20;
+
+// Where a settings file lives. A bare name (no '/') lives in the user's configuration directory:
+// $XDG_CONFIG_HOME when that is an absolute path, else $HOME/.config (HOME from the user
+// database when unset). A name with a '/' is used as given. Empty when there is no such place
+// or no name.
+std::string ProfilePath(const char* fileName);
+
+// The INI rules on a file's content, without touching any file; the functions above and the
+// fuzz targets use them.
+
+// The value of the first `key` line under a `section` header whose names match, with its
+// surrounding blanks (space, tab) trimmed and one pair of enclosing double quotes removed; the
+// value ends at a NUL byte. A UTF-8 byte order mark before the first line is skipped.
+std::optional<std::string> FindProfileValue(std::string_view content, std::string_view section,
+                                            std::string_view key);
+
+// `content` with `key` in `section` set to `value`, following WritePrivateProfileString's rules.
+// New lines end as the file's first line does (CR LF or LF). A value that the reading rules
+// would change (surrounding blanks, enclosing quotes) is written in quotes, so that
+// FindProfileValue gives back exactly `value`. Nothing when a name or value is refused.
+std::optional<std::string> SetProfileValue(std::string_view content, std::string_view section,
+                                           std::string_view key, std::string_view value);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Starting a program from a command line, under the Windows name the shell calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Show commands; a started program decides for itself how its window appears.
+inline constexpr unsigned SW_SHOWNORMAL = 1;
+inline constexpr unsigned SW_SHOW = 5;
+
+// Starts the program that `commandLine` names, with its arguments (split by
+// platform::SplitCommandLine: no shell, so nothing in a setting or a file name can run a second
+// command), detached in a session of its own, standard input from /dev/null, without waiting for
+// it. Returns 33 when the program is running, and a value below 32 when it cannot be started:
+// 2 not found (or an empty command line), 3 a directory on its path is missing, 5 not
+// executable, 11 not a program, 0 for a lack of resources. A program named notepad.exe or
+// notepad (in any letter case, also behind a Windows path such as C:\WINDOWS\NOTEPAD.EXE) that
+// does not exist opens its files in the desktop's text editor through xdg-open. `show` is
+// accepted for the Windows signature and otherwise unused. No zombie is left behind: the
+// program is started by an intermediate process that ends at once, so the system reaps it.
+unsigned WinExec(const char* commandLine, unsigned show);
+
+namespace platform {
+
+// Splits a command line into words. Blanks (space, tab) separate words; a double quote starts
+// or ends a quoted part, in which blanks are kept; inside a quoted part two double quotes stand
+// for one literal quote. A quote left open runs to the end of the line. A quoted part makes a
+// word even when empty ("" gives an empty argument). Backslashes, '$', '*', ';', '|' and every
+// other character are taken literally.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+}  // namespace platform

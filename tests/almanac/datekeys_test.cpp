@@ -1,0 +1,82 @@
+#include "almanac/datekeys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using almanac::CalendarDate;
+using almanac::FixedClock;
+using almanac::TimeOfDay;
+
+struct DateCase {
+    CalendarDate date;
+    int kind;
+    const char* expected;
+};
+
+TEST(FormatDate, EveryKindOnKnownDays) {
+    const DateCase cases[] = {
+        {{1994, 12, 7, 3}, almanac::kLongDate, "Keskiviikko 07.12.1994"},
+        {{1994, 12, 7, 3}, almanac::kNumericDate, "07.12.1994"},
+        {{1994, 12, 7, 3}, almanac::kDateKey, "07.12."},
+        {{1994, 12, 7, 3}, almanac::kCompactDate, "19941207"},
+        {{1994, 12, 7, 3}, almanac::kWeeklyKey, "VVV3"},
+        {{1994, 12, 7, 3}, almanac::kMonthlyKey, "KK 7"},
+        // Sunday is day 0 of the week.
+        {{1994, 12, 11, 0}, almanac::kLongDate, "Sunnuntai 11.12.1994"},
+        {{1994, 12, 11, 0}, almanac::kWeeklyKey, "VVV0"},
+        {{1995, 3, 4, 6}, almanac::kLongDate, "Lauantai 04.03.1995"},
+        {{1995, 3, 4, 6}, almanac::kWeeklyKey, "VVV6"},
+        // From the 10th on the monthly key has no blank.
+        {{1994, 12, 10, 6}, almanac::kMonthlyKey, "KK10"},
+        {{1994, 12, 31, 6}, almanac::kMonthlyKey, "KK31"},
+        {{1994, 3, 5, 6}, almanac::kDateKey, "05.03."},
+        {{812, 1, 2, 1}, almanac::kLongDate, "Maanantai 02.01. 812"},
+        {{812, 1, 2, 1}, almanac::kCompactDate, "08120102"},
+    };
+    for (const auto& c : cases) {
+        const FixedClock clock(c.date, {});
+        std::string buffer = "old";
+        almanac::FormatDate(clock, buffer, c.kind);
+        EXPECT_EQ(buffer, c.expected)
+            << "date " << c.date.day << "." << c.date.month << "." << c.date.year << " weekday "
+            << c.date.weekday << ", kind " << c.kind;
+    }
+}
+
+TEST(FormatDate, OtherKindsLeaveTheBufferAsItWas) {
+    const FixedClock clock({1994, 12, 7, 3}, {});
+    for (int kind : {-1, 6, 7, 100}) {
+        std::string buffer = "unchanged";
+        almanac::FormatDate(clock, buffer, kind);
+        EXPECT_EQ(buffer, "unchanged") << "kind " << kind;
+    }
+}
+
+TEST(FormatDate, ReadsTheDateOnEveryCall) {
+    FixedClock clock({1994, 12, 7, 3}, {});
+    std::string buffer;
+    almanac::FormatDate(clock, buffer, almanac::kDateKey);
+    EXPECT_EQ(buffer, "07.12.");
+    clock.Set({1994, 12, 8, 4}, {});
+    almanac::FormatDate(clock, buffer, almanac::kDateKey);
+    EXPECT_EQ(buffer, "08.12.");
+}
+
+TEST(ClockText, HourWithoutLeadingZero) {
+    const struct {
+        TimeOfDay time;
+        const char* expected;
+    } cases[] = {
+        {{9, 5, 0}, "9:05"},    {{12, 0, 0}, "12:00"}, {{0, 0, 59}, "0:00"},
+        {{23, 59, 0}, "23:59"}, {{0, 10, 0}, "0:10"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(almanac::ClockText(c.time), c.expected)
+            << c.time.hour << ":" << c.time.minute << ":" << c.time.second;
+    }
+}
+
+}  // namespace

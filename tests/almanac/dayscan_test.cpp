@@ -1,0 +1,280 @@
+// The day-file scanner against the plain reference reader: every path, at the real chunk size and
+// at tiny ones that put the seams everywhere, on tables of awkward files and on random ones.
+#include "almanac/dayscan.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "almanac/dayscan_paths.h"
+#include "reference_scan.h"
+
+namespace almanac {
+namespace {
+
+using namespace std::string_literals;
+using dayscan::ScanPath;
+using dayscan::ScanTuning;
+
+class CollectingSink : public SelectedLineSink {
+  public:
+    explicit CollectingSink(std::size_t stopAfter = SIZE_MAX) : stopAfter_(stopAfter) {}
+    bool SelectedLine(std::string_view line, int countedLength) override {
+        lines.push_back({std::string(line), countedLength});
+        return lines.size() < stopAfter_;
+    }
+    std::vector<reference::Piece> lines;
+
+  private:
+    std::size_t stopAfter_;
+};
+
+// Shows a text with its control and non-ASCII bytes visible.
+std::string Visible(std::string_view text, std::size_t limit = 160) {
+    std::string out;
+    static const char* kHex = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    if (text.size() > limit)
+        out += "...(" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+std::string Describe(const std::vector<reference::Piece>& pieces) {
+    std::string out;
+    for (std::size_t i = 0; i < pieces.size() && i < 12; ++i) {
+        out += "  [" + Visible(pieces[i].text, 60) + "] " +
+               std::to_string(pieces[i].countedLength) + "\n";
+    }
+    if (pieces.size() > 12)
+        out += "  ... " + std::to_string(pieces.size()) + " pieces\n";
+    return out;
+}
+
+struct Tuned {
+    ScanPath path;
+    std::size_t chunkSize;
+    std::size_t carryLimit;
+};
+
+// Every path at the real sizes and, for files small enough, with chunks and kept lines so small
+// that every seam falls somewhere awkward.
+std::vector<Tuned> TuningsFor(std::size_t fileSize) {
+    std::vector<Tuned> tunings;
+    for (ScanPath path : {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2}) {
+        if (!dayscan::PathAvailable(path)) {
+            continue;
+        }
+        tunings.push_back({path, std::size_t{1} << 20, 64 << 10});
+        tunings.push_back({path, 4096, 40});
+        if (fileSize <= 100'000) {
+            tunings.push_back({path, 16, 8});
+            tunings.push_back({path, 100, 3000});
+        }
+    }
+    return tunings;
+}
+
+class DayScanTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/almiko-dayscan-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string Write(std::string_view content, const std::string& name = "ALMIKO.HIS") {
+        const std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(content.data(), static_cast<std::streamsize>(content.size()));
+        return path;
+    }
+
+    // Scans one content with every path and tuning and compares each with the reference.
+    void ExpectAllPathsAgree(std::string_view content, std::vector<std::string_view> keys,
+                             const std::string& label) {
+        const std::string path = Write(content);
+        const reference::Result expected = reference::ScanFile(path, keys);
+        ASSERT_FALSE(expected.missing);
+        for (const Tuned& t : TuningsFor(content.size())) {
+            CollectingSink sink;
+            const ScanTuning tuning{t.path, t.chunkSize, t.carryLimit};
+            const ScanOutcome outcome = dayscan::ScanDayFileTuned(path.c_str(), keys, sink, tuning);
+            std::string keyText;
+            for (std::string_view k : keys) keyText += "[" + Visible(k) + "]";
+            ASSERT_EQ(outcome, ScanOutcome::Finished) << label;
+            ASSERT_EQ(sink.lines, expected.selected)
+                << label << "\n path " << dayscan::PathName(t.path) << " chunk " << t.chunkSize
+                << " carry " << t.carryLimit << " keys " << keyText << "\n input "
+                << Visible(content) << "\n expected\n"
+                << Describe(expected.selected) << " computed\n"
+                << Describe(sink.lines);
+        }
+    }
+
+    std::string dir_;
+};
+
+std::string Repeat(char c, std::size_t n) {
+    return std::string(n, c);
+}
+
+TEST_F(DayScanTest, AwkwardFilesReadAsTheLineRulesSay) {
+    const std::string a1022 = Repeat('a', 1022), a1023 = Repeat('a', 1023);
+    const std::string k1020 = Repeat('k', 1020);
+    struct Case {
+        const char* label;
+        std::string content;
+        std::vector<std::string_view> keys;
+    };
+    const std::vector<Case> cases = {
+        {"plain LF lines", " 24.12.1994  Joulu\n 25.12.0000  Tapani\n", {"24.12."}},
+        {"CR LF lines", " 24.12.1994  Joulu\r\n 25.12.0000  Tapani\r\n", {"24.12.", "TAPANI"}},
+        {"CR inside a key", "x 24.1\r2. y\nJOU\rLU\r\r\n", {"24.12.", "JOULU"}},
+        {"CRs everywhere", "\r\r\ra\rb\r\n\r\n\rab\r", {"AB"}},
+        {"lone CR lines", "ab\rcd\ref\n", {"BC", "DE"}},
+        {"empty key selects every piece", "a\n\nb\r\n\x00x\nlast"s, {""}},
+        {"last line without LF", "one\ntwo KEY", {"KEY"}},
+        {"NUL ends the text", "KEY\x00KEY\nab\x00KEY\nKE\x00Y\n"s, {"KEY"}},
+        {"Ctrl-Z ends the file", "KEY 1\nKEY\x1A 2\nKEY 3\n", {"KEY"}},
+        {"Ctrl-Z at the start", "\x1AKEY\n", {"KEY"}},
+        {"line of 1022", a1022 + "\n" + a1022 + "KEY\n", {"A", "KEY"}},
+        {"line of 1023 and the empty piece", a1023 + "\nx\n", {"A", ""}},
+        {"line of 1024", a1023 + "b\n", {"B"}},
+        {"key across the piece seam", k1020 + "KEY" + "\n" + k1020 + "xKEY\n", {"KEY"}},
+        {"line of 2047 and 2048", Repeat('a', 2047) + "\n" + Repeat('a', 2048) + "\n", {"AA"}},
+        {"CR at the piece seam", k1020 + "ab\rc" + "KEY\n", {"KEY", "BC"}},
+        {"line longer than any kept line",
+         Repeat('k', 70000) + "KEY\r" + Repeat('k', 5000) + "\r\nKEY\n",
+         {"KEY", "KK"}},
+        {"long line with CRs", Repeat('\r', 3000) + a1023 + "\r\nKEY\n", {"KEY", "A"}},
+        {"capitals fold from small letters",
+         "\xE4iti \xC4ITI \x9A\x8A \xFF\x9F\n",
+         {"\xC4ITI", "\x8A\x8A", "\x9F\x9F"}},
+        {"small-letter keys never match", "\xE4iti \xFF\n", {"\xE4", "\xFF", "ab"}},
+        {"letters without capitals", "\xB5 \xDF \xB5\xDF\n", {"\xB5\xDF"}},
+        {"1252 file", " 24.12.1994  P\xE4iv\xE4\n 24.12.0000  J\xF6ulu\n", {"P\xC4IV\xC4"}},
+        {"UTF-8 file",
+         " 24.12.1994  P\xC3\xA4iv\xC3\xA4\n \xE2\x82\xAC \xE2\x98\x83\n",
+         {"P\xC4IV\xC4", "\x80", "?"}},
+        {"UTF-8 with BOM", "\xEF\xBB\xBFKEY\n\xEF\xBB\xBFKEY\n", {"KEY"}},
+        {"only a BOM", "\xEF\xBB\xBF", {""}},
+        {"UTF-8 broken at the end", "P\xC3\xA4iv\xC3\xA4\nKEY\xC3", {"P\xC3", "KEY"}},
+        {"UTF-8 broken after Ctrl-Z", "P\xC3\xA4iv\xC3\xA4\n\x1A\xC3", {"P\xC4"}},
+        {"UTF-8 with Ctrl-Z inside a character", "P\xC3\x1A\xA4", {"P"}},
+        {"UTF-8 lines of 1023 characters",
+         Repeat('a', 1022) + "\xC3\xA4" + "KEY\n",
+         {"KEY", "\xC4"}},
+        {"empty file", "", {""}},
+    };
+    for (const Case& c : cases) ExpectAllPathsAgree(c.content, c.keys, c.label);
+}
+
+TEST_F(DayScanTest, SeamsOfTheRealChunk) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    // A line of short lines, cut so that the key, a CR LF, or a Ctrl-Z meets the 1 MiB seam.
+    std::string body;
+    while (body.size() < kMiB - 200) body += " 01.02.1990  Tavallinen rivi\r\n";
+    for (int shift = -6; shift <= 6; shift += 3) {
+        std::string content = body;
+        content += Repeat('x', kMiB - content.size() + shift - 3) + "KEY tail\r\nmore KEY\n";
+        ExpectAllPathsAgree(content, {"KEY"},
+                            "key across the seam, shift " + std::to_string(shift));
+        std::string crlf = body + Repeat('y', kMiB - body.size() + shift) + "\r\nKEY\r\n";
+        ExpectAllPathsAgree(crlf, {"KEY", "Y"},
+                            "CR LF at the seam, shift " + std::to_string(shift));
+        std::string ctrlZ = body + Repeat('z', kMiB - body.size() + shift) + "\x1AKEY\n";
+        ExpectAllPathsAgree(ctrlZ, {"KEY", "Z"},
+                            "Ctrl-Z at the seam, shift " + std::to_string(shift));
+    }
+}
+
+TEST_F(DayScanTest, EncodingIsDecidedByTheWholeFile) {
+    std::string ascii;
+    while (ascii.size() < 3'000'000) ascii += " 05.03.1990  Tavallinen KEY rivi\r\n";
+    // A 1252 ä far into the file, and UTF-8 that is valid for megabytes and then is not.
+    ExpectAllPathsAgree(ascii + "P\xE4iv\xE4 KEY\n" + ascii, {"P\xC4IV\xC4", "KEY"}, "1252 late");
+    const std::string utf8 = ascii + "P\xC3\xA4iv\xC3\xA4 KEY\n" + ascii;
+    ExpectAllPathsAgree(utf8, {"P\xC4IV\xC4", "KEY"}, "UTF-8 late");
+    ExpectAllPathsAgree(utf8 + "x\xE4y\n", {"P\xC3", "KEY"}, "UTF-8 broken near the end");
+}
+
+TEST_F(DayScanTest, RandomFilesAgreeWithTheReference) {
+    std::mt19937 random(20240229);
+    const std::vector<std::string> pieces = {
+        "KEY",   "key",  "K",    "EY",       "\r",           "\n",           "\r\n",
+        "\x00"s, "\xE4", "\xC4", "\xC3\xA4", "\xEF\xBB\xBF", " 05.03.",      "VVV3",
+        "KK 5",  "a",    "bb",   "\x9A",     "\xFF",         "\xE2\x82\xAC", "\x1A"};
+    const std::vector<std::vector<std::string_view>> keySets = {
+        {"KEY"}, {"05.03.", "VVV3", "KK 5"}, {"\xC4", "E"}, {"A"}, {"\x8A\x9F", "Y\xC4"}, {"Y"}};
+    for (int round = 0; round < 300; ++round) {
+        std::string content;
+        const int count =
+            std::uniform_int_distribution<int>(0, round % 3 == 0 ? 3000 : 120)(random);
+        const bool noCtrlZ = round % 2 == 0;
+        for (int i = 0; i < count; ++i) {
+            const std::string& piece = pieces[random() % pieces.size()];
+            if (noCtrlZ && piece == "\x1A")
+                continue;
+            if (random() % 40 == 0)
+                content += Repeat('a', random() % 1100);
+            content += piece;
+        }
+        ExpectAllPathsAgree(content, keySets[round % keySets.size()],
+                            "random round " + std::to_string(round));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(DayScanTest, OnlyRegularFilesAreRead) {
+    std::vector<std::string_view> keys = {""};
+    const std::string fifo = dir_ + "/ALMIKO.NIM";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string unreadable = Write("KEY\n", "ALMIKO.SYN");
+    ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
+    const bool root = geteuid() == 0;
+    for (const std::string& name :
+         {dir_ + "/none", dir_, fifo, std::string("/dev/null"), unreadable}) {
+        if (root && name == unreadable)
+            continue;
+        CollectingSink sink;
+        EXPECT_EQ(ScanDayFile(name.c_str(), keys, sink), ScanOutcome::Missing) << name;
+        EXPECT_TRUE(sink.lines.empty()) << name;
+    }
+}
+
+TEST_F(DayScanTest, TheSinkCanStopTheScan) {
+    const std::string path = Write("KEY 1\nx\nKEY 2\r\nKEY 3\n");
+    std::vector<std::string_view> keys = {"KEY"};
+    for (const Tuned& t : TuningsFor(0)) {
+        CollectingSink sink(2);
+        const ScanTuning tuning{t.path, t.chunkSize, t.carryLimit};
+        EXPECT_EQ(dayscan::ScanDayFileTuned(path.c_str(), keys, sink, tuning), ScanOutcome::Stopped)
+            << dayscan::PathName(t.path);
+        const std::vector<reference::Piece> expected = {{"KEY 1", 6}, {"KEY 2", 6}};
+        EXPECT_EQ(sink.lines, expected) << dayscan::PathName(t.path);
+    }
+}
+
+}  // namespace
+}  // namespace almanac

@@ -1,0 +1,133 @@
+// Runs the built almiko-cli in a folder of day files. The program reads the system clock, so
+// these runs check only what does not depend on the date.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cli/day_folder.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, n);
+    return text;
+}
+
+// Starts the program in the given folder with stdout and stderr in files, and waits for it.
+// Standard output goes to stdoutPath when one is given.
+Outcome RunProgram(const std::filesystem::path& folder, std::vector<std::string> args,
+                   const char* stdoutPath = nullptr) {
+    // The output goes beside the test, never into the folder, which may be the sample files'.
+    const std::string stem =
+        (std::filesystem::temp_directory_path() / ("almiko-cli-run-" + std::to_string(::getpid())))
+            .string();
+    const std::string outPath = stem + ".out", errPath = stem + ".err";
+    std::vector<char*> argv;
+    std::string program = ALMIKO_CLI_BINARY;
+    argv.push_back(program.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out =
+            ::open(stdoutPath ? stdoutPath : outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(127);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Outcome run;
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int out = ::open(outPath.c_str(), O_RDONLY), err = ::open(errPath.c_str(), O_RDONLY);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    ::close(out);
+    ::close(err);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    return run;
+}
+
+class CliBinaryTest : public DayFolderTest {};
+
+TEST_F(CliBinaryTest, ShowsADayAndASearch) {
+    WriteSampleFiles();
+    const Outcome day = RunProgram(Folder(), {"--raw", "day", "24.12."});
+    EXPECT_EQ(day.status, 0);
+    EXPECT_EQ(day.out,
+              "\r\nNIMIP\xC4IV\xC4\xC4NS\xC4 VIETT\xC4\xC4:\r\n24.12. Aatami, Eeva\r\n"
+              "\r\nTAPAHTUNUT HISTORIASSA:\r\n24.12.1914 Joulurauha rintamalla\r\n"
+              "\r\nMUISTA:\r\n24.12. Joulukinkku uuniin\r\n\r\n");
+    EXPECT_EQ(day.err, "");
+
+    const Outcome search = RunProgram(Folder(), {"search", "m\u00e4nty"});
+    EXPECT_EQ(search.status, 0);
+    EXPECT_EQ(search.out, "Etsitty : M\u00c4NTY\n\nMUISTA:\n12.06. Kuusen m\u00e4nty\n\n");
+}
+
+TEST_F(CliBinaryTest, RefusalsAndUsage) {
+    const Outcome shortDate = RunProgram(Folder(), {"day", "1"});
+    EXPECT_EQ(shortDate.status, 2);
+    EXPECT_EQ(shortDate.out, "");
+    EXPECT_EQ(shortDate.err, "Tarkista sy\u00f6tt\u00f6si!\n");
+
+    const Outcome none = RunProgram(Folder(), {});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("almiko-cli"), std::string::npos);
+
+    // A view that cannot be written is no success.
+    if (std::filesystem::exists("/dev/full")) {
+        const Outcome full = RunProgram(Folder(), {"clock"}, "/dev/full");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, "Tapahtui jokin virhe!\n");
+    }
+
+    const Outcome help = RunProgram(Folder(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("almiko-cli"), std::string::npos);
+}
+
+TEST_F(CliBinaryTest, TodayAndClockRunWithoutDayFiles) {
+    const Outcome today = RunProgram(Folder(), {"today"});
+    EXPECT_EQ(today.status, 0);
+    EXPECT_TRUE(today.out.starts_with("T\u00e4n\u00e4\u00e4n on : ")) << today.out;
+    EXPECT_TRUE(today.out.ends_with("\n\n")) << today.out;
+    const Outcome clock = RunProgram(Folder(), {"clock"});
+    EXPECT_EQ(clock.status, 0);
+    EXPECT_NE(clock.out.find("\nSuomessa hetki sitten: "), std::string::npos) << clock.out;
+}
+
+// The sample day files that come with the program give a view of their own; their content may
+// change, so only the frame of the view is checked.
+TEST(CliExamples, SampleFilesGiveAView) {
+    const std::filesystem::path examples = ALMIKO_EXAMPLES_DIR;
+    if (!std::filesystem::exists(examples / "ALMIKO.NIM"))
+        GTEST_SKIP() << "no sample files";
+    const Outcome run = RunProgram(examples, {"search", "a"});
+    EXPECT_EQ(run.status, 2);  // too short a word
+    const Outcome day = RunProgram(examples, {"--raw", "day", "24.12."});
+    EXPECT_EQ(day.status, 0);
+    EXPECT_TRUE(day.out.starts_with("\r\n")) << day.out;
+    EXPECT_TRUE(day.out.ends_with("\r\n")) << day.out;
+}
+
+}  // namespace

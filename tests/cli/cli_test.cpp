@@ -1,0 +1,209 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/day_folder.h"
+
+namespace {
+
+using almanac::FixedClock;
+
+const FixedClock kWednesdayNoon({1994, 12, 7, 3}, {12, 0, 0});
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunWith(std::vector<std::string> args, const almanac::Clock& clock = kWednesdayNoon) {
+    std::ostringstream out, err;
+    const int status = cli::RunCli(args, clock, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const auto& a : args) text += "[" + a + "]";
+    return text;
+}
+
+const std::string kCheckInput = "Tarkista sy\u00f6tt\u00f6si!\n";
+
+class CliTest : public DayFolderTest {};
+
+TEST_F(CliTest, TodayInTheTerminalAndRaw) {
+    WriteSampleFiles();
+    const Outcome terminal = RunWith({"today"});
+    EXPECT_EQ(terminal.status, 0);
+    EXPECT_EQ(terminal.out,
+              "T\u00e4n\u00e4\u00e4n on : Keskiviikko 07.12.1994\n"
+              "\n"
+              "NIMIP\u00c4IV\u00c4\u00c4NS\u00c4 VIETT\u00c4\u00c4:\n"
+              "07.12. Aatu\n"
+              "\n"
+              "MUISTA:\n"
+              " Viikkopalaveri\n"
+              "\n");
+    EXPECT_EQ(terminal.err, "");
+
+    const Outcome raw = RunWith({"--raw", "today"});
+    EXPECT_EQ(raw.status, 0);
+    EXPECT_EQ(raw.out,
+              "\r\nNIMIP\xC4IV\xC4\xC4NS\xC4 VIETT\xC4\xC4:\r\n07.12. Aatu\r\n"
+              "\r\nMUISTA:\r\n Viikkopalaveri\r\n\r\n");
+}
+
+TEST_F(CliTest, DayAsTypedIntoTheShowDateBox) {
+    WriteSampleFiles();
+    const std::string christmasRaw =
+        "\r\nNIMIP\xC4IV\xC4\xC4NS\xC4 VIETT\xC4\xC4:\r\n24.12. Aatami, Eeva\r\n"
+        "\r\nTAPAHTUNUT HISTORIASSA:\r\n24.12.1914 Joulurauha rintamalla\r\n"
+        "\r\nMUISTA:\r\n24.12. Joulukinkku uuniin\r\n\r\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--raw", "day", "24.12."}, christmasRaw},
+        {{"--raw", "day", "24,12"}, christmasRaw},
+        {{"--raw", "day", "1,5"},
+         "\r\nNIMIP\xC4IV\xC4\xC4NS\xC4 VIETT\xC4\xC4:\r\n01.05. Vappu, Valpuri\r\n\r\n"},
+        // A date that names no day is taken and shows only the final empty line.
+        {{"--raw", "day", "31.02."}, "\r\n"},
+        {{"--raw", "day", "1.a"}, "\r\n"},  // becomes 01.0A.
+        {{"day", "1.5"},
+         "P\u00e4iv\u00e4, jonka tapahtumat n\u00e4yt\u00e4n: 01.05.\n\n"
+         "NIMIP\u00c4IV\u00c4\u00c4NS\u00c4 VIETT\u00c4\u00c4:\n01.05. Vappu, Valpuri\n\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunWith(c.args);
+        EXPECT_EQ(run.status, 0) << Joined(c.args);
+        EXPECT_EQ(run.out, c.out) << Joined(c.args);
+        EXPECT_EQ(run.err, "") << Joined(c.args);
+    }
+}
+
+TEST_F(CliTest, SearchWordInCapitals) {
+    WriteSampleFiles();
+    const std::string joulu =
+        "Etsitty : JOULU\r\n"
+        "\r\nTAPAHTUNUT HISTORIASSA:\r\n24.12.1914 Joulurauha rintamalla\r\n"
+        "\r\nMUISTA:\r\n24.12. Joulukinkku uuniin\r\n\r\n";
+    const std::string manty = "Etsitty : M\xC4NTY\r\n\r\nMUISTA:\r\n12.06. Kuusen m\xE4nty\r\n\r\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--raw", "search", "joulu"}, joulu},
+        {{"--raw", "search", "JoUlU"}, joulu},
+        {{"--raw", "search", "m\u00e4nty"}, manty},  // typed in UTF-8
+        {{"--raw", "search", "m\xE4nty"}, manty},    // not UTF-8: taken as Windows-1252
+        {{"--raw", "search", "zzz"}, "Etsitty : ZZZ\r\n\r\n"},
+        // The box takes 24 characters; what is typed after them is lost, even a character the
+        // code page lacks.
+        {{"--raw", "search", "abcdefghijklmnopqrstuvwxyz\u2192"},
+         "Etsitty : ABCDEFGHIJKLMNOPQRSTUVWX\r\n\r\n"},
+        {{"search", "m\u00e4nty"}, "Etsitty : M\u00c4NTY\n\nMUISTA:\n12.06. Kuusen m\u00e4nty\n\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunWith(c.args);
+        EXPECT_EQ(run.status, 0) << Joined(c.args);
+        EXPECT_EQ(run.out, c.out) << Joined(c.args);
+    }
+}
+
+TEST_F(CliTest, InputTheProgramWouldRefuse) {
+    WriteSampleFiles();
+    const std::vector<std::string> cases[] = {
+        {"day", "12"},  // two characters or fewer
+        {"day", ""},
+        {"day", "A1.2"},  // rejected by the character test
+        {"day", "\u00c41.2"},
+        {"day", "24.12.1994"},  // rejected by the length test
+        {"day", "1.5\u2192"},   // a character Windows-1252 lacks
+        {"day", "1.\t5"},       // a control character
+        {"search", "ab"},
+        {"search", "\u00e4b"},  // two characters, although three bytes
+        {"search", ""},
+        {"search", "ab\u20ac\u2192"},
+        {"search", "ab\x1b[2J"},
+        {"search", "ab\xC2\x9D"},  // U+009D, a C1 control
+        {"--raw", "search", "ab"},
+    };
+    for (const auto& args : cases) {
+        const Outcome run = RunWith(args);
+        EXPECT_EQ(run.status, 2) << Joined(args);
+        EXPECT_EQ(run.out, "") << Joined(args);
+        EXPECT_EQ(run.err, kCheckInput) << Joined(args);
+    }
+}
+
+TEST(CliUsage, ErrorsAndHelp) {
+    const std::vector<std::string> errors[] = {
+        {},
+        {"--raw"},
+        {"bogus"},
+        {"--verbose", "today"},
+        {"today", "--raw"},  // options come before the command
+        {"today", "extra"},
+        {"clock", "x"},
+        {"day"},
+        {"day", "1.5", "2.5"},
+        {"search"},
+        {"search", "abc", "def"},
+        {"Today"},
+    };
+    for (const auto& args : errors) {
+        const Outcome run = RunWith(args);
+        EXPECT_EQ(run.status, 2) << Joined(args);
+        EXPECT_EQ(run.out, "") << Joined(args);
+        EXPECT_TRUE(run.err.starts_with("K\u00e4ytt\u00f6: almiko-cli")) << Joined(args);
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--raw", "--help"}, {"-h", "today"}}) {
+        const Outcome run = RunWith(args);
+        EXPECT_EQ(run.status, 0) << Joined(args);
+        EXPECT_TRUE(run.out.starts_with("K\u00e4ytt\u00f6: almiko-cli")) << Joined(args);
+        EXPECT_NE(run.out.find("search SANA"), std::string::npos);
+        EXPECT_EQ(run.err, "") << Joined(args);
+    }
+}
+
+TEST(CliClock, WorldClockList) {
+    const std::string expected =
+        "\nHonolulu        \t: 00:00 ke"
+        "\nLos Angeles     \t: 02:00 ke"
+        "\nWashington      \t: 05:00 ke"
+        "\nRio de Janeiro  \t: 07:00 ke"
+        "\nLontoo          \t: 10:00 ke"
+        "\nMoskova         \t: 13:00 ke"
+        "\nJakarta         \t: 17:00 ke"
+        "\nTokio           \t: 19:00 ke"
+        "\nCanberra        \t: 20:00 ke"
+        "\nWellington      \t: 22:00 ke"
+        "\nSuomessa hetki sitten: 12:00 ke\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"clock"}, {"--raw", "clock"}}) {
+        const Outcome run = RunWith(args);
+        EXPECT_EQ(run.status, 0) << Joined(args);
+        EXPECT_EQ(run.out, expected) << Joined(args);
+    }
+}
+
+TEST_F(CliTest, DayFileBytesCannotDriveTheTerminal) {
+    Write("ALMIKO.SAN", " 24.12.0000  Joulu\x1b]0;title\x07 ja\x9D\x90 \x80 \x96\tx\r\n");
+    const Outcome terminal = RunWith({"day", "24.12."});
+    EXPECT_EQ(terminal.out,
+              "P\u00e4iv\u00e4, jonka tapahtumat n\u00e4yt\u00e4n: 24.12.\n\n"
+              "P\u00c4IV\u00c4N SANA:\n24.12. Joulu?]0;title? ja?? \u20ac \u2013\tx\n\n");
+    const Outcome raw = RunWith({"--raw", "day", "24.12."});
+    EXPECT_EQ(raw.out,
+              "\r\nP\xC4IV\xC4N SANA:\r\n24.12. Joulu\x1b]0;title\x07 ja\x9D\x90 \x80 \x96\tx"
+              "\r\n\r\n");
+}
+
+}  // namespace

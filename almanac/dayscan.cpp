@@ -7,7 +7,6 @@
 #include "almanac/dayscan_paths.h"
 #include "almanac/dayscan_pieces.h"
 #include "almanac/dayscan_source.h"
-#include "charset/charset.h"
 
 namespace almanac {
 namespace dayscan {
@@ -24,7 +23,7 @@ ScanOutcome OutcomeOf(FeedResult result) {
 ScanOutcome ScanPlain(DayFileSource& source, PieceBuilder& builder, std::size_t chunkSize) {
     AlignedBuffer buffer;
     if (!buffer.Reserve(chunkSize))
-        return ScanOutcome::Finished;
+        return ScanOutcome::Missing;  // without memory the file cannot be read at all
     for (;;) {
         const std::size_t n = source.Read(buffer.data(), chunkSize);
         if (n == 0)
@@ -35,16 +34,6 @@ ScanOutcome ScanPlain(DayFileSource& source, PieceBuilder& builder, std::size_t 
     }
 }
 
-bool UpperEquals(const char* text, std::string_view key) {
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        if (charset::kUpper1252[static_cast<unsigned char>(text[i])] !=
-            static_cast<unsigned char>(key[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The LF or Ctrl-Z that ends the line around `from`, or null when the line goes on past `end`.
 const char* FindLineEnd(const char* from, const char* end) {
     const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', end - from));
@@ -53,9 +42,9 @@ const char* FindLineEnd(const char* from, const char* end) {
     return ctrlZ != nullptr ? ctrlZ : lineFeed;
 }
 
-// The fast scan. The text goes through in chunks; the filter flags positions, and only a line
-// with a flagged position that really starts a key (or holds a CR or a Ctrl-Z) is given whole to
-// the line rules. The rest of the text is never looked at byte by byte. Pieces begin afresh at
+// The fast scan. The text goes through in chunks; the filter finds the positions where a key
+// really starts in the raw text, or a CR or a Ctrl-Z stands, and only their lines are given whole
+// to the line rules. The rest of the text is never looked at byte by byte. Pieces begin afresh at
 // every LF, so a line given whole comes out exactly as if every byte had gone through.
 //
 // A line still open at the end of a chunk is kept and looked at again with the next chunk, so
@@ -76,7 +65,6 @@ class FastScan {
     };
 
     Pass ScanLines(const char* from, const char* end);
-    bool StartsKey(const char* at, const char* end) const;
 
     DayFileSource& source_;
     PieceBuilder& builder_;
@@ -88,9 +76,8 @@ class FastScan {
 ScanOutcome FastScan::Run() {
     const std::size_t keepRoom = (tuning_.carryLimit + kPage - 1) / kPage * kPage;
     AlignedBuffer buffer;
-    if (!buffer.Reserve(keepRoom + tuning_.chunkSize + kFilterOverread)) {
-        return ScanOutcome::Finished;
-    }
+    if (!buffer.Reserve(keepRoom + tuning_.chunkSize + kFilterOverread))
+        return ScanOutcome::Missing;  // without memory the file cannot be read at all
     // Reads go to a page boundary; the kept line goes just before it.
     char* const area = buffer.data() + keepRoom;
     std::size_t kept = 0;
@@ -148,7 +135,7 @@ FastScan::Pass FastScan::ScanLines(const char* from, const char* end) {
         while (mask != 0) {
             const char* at = block.start + __builtin_ctzll(mask);
             mask &= mask - 1;
-            if (at < lineStart || !StartsKey(at, end))
+            if (at < lineStart)
                 continue;
             const auto* before = static_cast<const char*>(memrchr(lineStart, '\n', at - lineStart));
             const char* start = before != nullptr ? before + 1 : lineStart;
@@ -164,17 +151,6 @@ FastScan::Pass FastScan::ScanLines(const char* from, const char* end) {
     }
     const auto* lastLineFeed = static_cast<const char*>(memrchr(lineStart, '\n', end - lineStart));
     return {FeedResult::More, lastLineFeed != nullptr ? lastLineFeed + 1 : lineStart};
-}
-
-// Whether a flagged position needs the line rules: a CR or Ctrl-Z always does, anything else
-// only where a key really starts in the raw text.
-bool FastScan::StartsKey(const char* at, const char* end) const {
-    if (*at == '\r' || *at == kCtrlZ)
-        return true;
-    const auto room = static_cast<std::size_t>(end - at);
-    return std::any_of(plan_.keys.begin(), plan_.keys.end(), [&](const KeyAnchors& anchors) {
-        return anchors.key.size() <= room && UpperEquals(at, anchors.key);
-    });
 }
 
 BlockFinder FinderFor(ScanPath path) {

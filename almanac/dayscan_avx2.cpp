@@ -12,7 +12,7 @@ namespace almanac::dayscan {
 namespace {
 
 struct VectorKey {
-    __m256i firstLow, firstHigh, secondLow, secondHigh;
+    __m256i firstFold, firstValue, secondFold, secondValue;
     int first, second;
 };
 
@@ -20,39 +20,42 @@ ALMIKO_AVX2 inline __m256i Load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+ALMIKO_AVX2 inline __m256i Holds(const char* p, const __m256i& fold, const __m256i& value) {
+    return _mm256_cmpeq_epi8(_mm256_or_si256(Load(p), fold), value);
+}
+
+// kKeys is the number of keys when it is small enough to unroll for, otherwise 0.
 template <int kKeys>
 ALMIKO_AVX2 inline std::uint32_t FlagsOf32(const char* p, const VectorKey* keys, int count) {
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i ctrlZ = _mm256_set1_epi8(0x1A);
     const __m256i here = Load(p);
-    const __m256i next = Load(p + 1);
-    __m256i flags = _mm256_or_si256(
-        _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr)),
-        _mm256_cmpeq_epi8(here, ctrlZ));
+    __m256i flags =
+        _mm256_or_si256(_mm256_andnot_si256(_mm256_cmpeq_epi8(Load(p + 1), _mm256_set1_epi8('\n')),
+                                            _mm256_cmpeq_epi8(here, _mm256_set1_epi8('\r'))),
+                        _mm256_cmpeq_epi8(here, _mm256_set1_epi8(0x1A)));
     const int n = kKeys > 0 ? kKeys : count;
+#pragma GCC unroll 4
     for (int k = 0; k < n; ++k) {
         const VectorKey& key = keys[k];
-        const __m256i a = Load(p + key.first);
-        const __m256i b = Load(p + key.second);
-        const __m256i atFirst = _mm256_or_si256(_mm256_cmpeq_epi8(a, key.firstLow),
-                                                _mm256_cmpeq_epi8(a, key.firstHigh));
-        const __m256i atSecond = _mm256_or_si256(_mm256_cmpeq_epi8(b, key.secondLow),
-                                                 _mm256_cmpeq_epi8(b, key.secondHigh));
-        flags = _mm256_or_si256(flags, _mm256_and_si256(atFirst, atSecond));
+        flags = _mm256_or_si256(
+            flags, _mm256_and_si256(Holds(p + key.first, key.firstFold, key.firstValue),
+                                    Holds(p + key.second, key.secondFold, key.secondValue)));
     }
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(flags));
 }
 
 template <int kKeys>
-ALMIKO_AVX2 CandidateBlock Find(const VectorKey* keys, int count, const char* from,
+ALMIKO_AVX2 CandidateBlock Find(const FilterPlan& plan, const VectorKey* keys, const char* from,
                                 const char* to) {
+    const int count = static_cast<int>(plan.keys.size());
     for (const char* start = from; start < to; start += 64) {
         const std::uint64_t low = FlagsOf32<kKeys>(start, keys, count);
         const std::uint64_t high = FlagsOf32<kKeys>(start + 32, keys, count);
-        const std::uint64_t mask = low | (high << 32);
-        if (mask != 0)
-            return {start, mask};
+        std::uint64_t mask = low | (high << 32);
+        if (mask != 0) [[unlikely]] {
+            mask = KeepNeeded(plan, start, mask, to);
+            if (mask != 0)
+                return {start, mask};
+        }
     }
     return {to, 0};
 }
@@ -64,24 +67,24 @@ ALMIKO_AVX2 CandidateBlock FindBlockAvx2(const FilterPlan& plan, const char* fro
     const int count = static_cast<int>(plan.keys.size());
     for (int k = 0; k < count && k < kMaxFilterKeys; ++k) {
         const KeyAnchors& a = plan.keys[k];
-        keys[k] = {_mm256_set1_epi8(static_cast<char>(a.firstBytes[0])),
-                   _mm256_set1_epi8(static_cast<char>(a.firstBytes[1])),
-                   _mm256_set1_epi8(static_cast<char>(a.secondBytes[0])),
-                   _mm256_set1_epi8(static_cast<char>(a.secondBytes[1])),
+        keys[k] = {_mm256_set1_epi8(static_cast<char>(a.firstFold)),
+                   _mm256_set1_epi8(static_cast<char>(a.firstValue)),
+                   _mm256_set1_epi8(static_cast<char>(a.secondFold)),
+                   _mm256_set1_epi8(static_cast<char>(a.secondValue)),
                    a.first,
                    a.second};
     }
     switch (count) {
         case 1:
-            return Find<1>(keys, count, from, to);
+            return Find<1>(plan, keys, from, to);
         case 2:
-            return Find<2>(keys, count, from, to);
+            return Find<2>(plan, keys, from, to);
         case 3:
-            return Find<3>(keys, count, from, to);
+            return Find<3>(plan, keys, from, to);
         case 4:
-            return Find<4>(keys, count, from, to);
+            return Find<4>(plan, keys, from, to);
         default:
-            return Find<0>(keys, count, from, to);
+            return Find<0>(plan, keys, from, to);
     }
 }
 

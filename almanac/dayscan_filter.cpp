@@ -1,6 +1,7 @@
 #include "almanac/dayscan_filter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "almanac/dayscan_pieces.h"
 #include "charset/charset.h"
@@ -12,62 +13,24 @@ namespace {
 // characters: the filter anchors a key on its two rarest bytes, so that the dates and blanks
 // every line has do not make every line a candidate.
 int Commonness(unsigned char c) {
-    switch (c) {
-        case ' ':
-            return 150;
-        case '.':
-            return 40;
-        case '0':
-        case '1':
-            return 35;
-        case '2':
-        case '9':
-            return 20;
-        case 'A':
-            return 80;
-        case 'I':
-            return 70;
-        case 'E':
-        case 'T':
-            return 65;
-        case 'N':
-            return 60;
-        case 'S':
-            return 55;
-        case 'L':
-        case 'O':
-            return 45;
-        case 'K':
-        case 'U':
-            return 40;
-        case 'M':
-            return 28;
-        case 0xC4:
-        case 'R':
-            return 25;  // Ä
-        case 'V':
-        case 'H':
-            return 18;
-        case 'J':
-        case 'Y':
-        case 'P':
-            return 15;
-        case ',':
-            return 10;
-        case 'D':
-            return 10;
-        default:
-            break;
+    struct Weight {
+        const char* bytes;
+        int weight;
+    };
+    static constexpr Weight kWeights[] = {
+        {" ", 150}, {"A", 80},  {"I", 70},   {"ET", 65},      {"N", 60},  {"S", 55},
+        {"LO", 45}, {".", 40},  {"KU", 40},  {"01", 35},      {"M", 28},  {"R\xC4", 25},
+        {"2", 20},  {"VH", 18}, {"JYP", 15}, {"3456789", 12}, {",D", 10},
+    };
+    for (const Weight& w : kWeights) {
+        if (c != 0 && std::strchr(w.bytes, c) != nullptr)
+            return w.weight;
     }
-    if (c >= '3' && c <= '8')
-        return 12;
-    if (c >= 'A' && c <= 'Z')
-        return 4;
-    return 2;
+    return c >= 'A' && c <= 'Z' ? 4 : 2;
 }
 
-// The raw bytes whose upper-case form is c; none for a small letter that has a capital.
-int RawForms(unsigned char c, std::array<unsigned char, 2>& forms) {
+// The raw bytes whose upper-case form is c: none for a small letter that has a capital.
+int RawForms(unsigned char c, unsigned char forms[2]) {
     int count = 0;
     for (int b = 0; b < 256; ++b) {
         if (charset::kUpper1252[b] == c && count < 2)
@@ -78,10 +41,14 @@ int RawForms(unsigned char c, std::array<unsigned char, 2>& forms) {
     return count;
 }
 
+bool IsDateByte(unsigned char c) {
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
 bool CanEverMatch(std::string_view key) {
     if (key.size() > static_cast<std::size_t>(kPieceLimit))
         return false;
-    std::array<unsigned char, 2> forms{};
+    unsigned char forms[2];
     for (char ch : key) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == '\r' || c == '\n' || c == '\0' || c == 0x1A)
@@ -92,29 +59,75 @@ bool CanEverMatch(std::string_view key) {
     return true;
 }
 
-KeyAnchors AnchorsFor(std::string_view key) {
-    KeyAnchors anchors;
-    anchors.key = key;
+void SetAnchor(unsigned char c, unsigned char& fold, unsigned char& value) {
+    unsigned char forms[2];
+    RawForms(c, forms);
+    fold = static_cast<unsigned char>(forms[0] ^ forms[1]);
+    value = static_cast<unsigned char>(forms[0] | forms[1]);
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// dd.mm.: the first digits of a day and a month take only a few values, the second ones all ten.
+bool StartsWithDate(std::string_view key) {
+    return key.size() >= 6 && IsDigit(key[0]) && IsDigit(key[1]) && key[2] == '.' &&
+           IsDigit(key[3]) && IsDigit(key[4]) && key[5] == '.';
+}
+
+// The two rarest positions by the weights above, among the first bytes of the key.
+void ChooseAnchors(std::string_view key, int& first, int& second) {
     const int reach = std::min<int>(static_cast<int>(key.size()), kMaxAnchorOffset + 1);
     long best = -1;
     for (int i = 0; i < reach; ++i) {
         for (int j = i; j < reach; ++j) {
             if (j == i && reach > 1)
                 continue;
-            const long cost = long{Commonness(static_cast<unsigned char>(key[i]))} *
-                              Commonness(static_cast<unsigned char>(key[j]));
+            const auto a = static_cast<unsigned char>(key[i]);
+            const auto b = static_cast<unsigned char>(key[j]);
+            long cost = long{Commonness(a)} * Commonness(b);
+            // Digits and full stops come together in every date, so a pair of them is rarer
+            // on paper than in a day file.
+            if (IsDateByte(a) && IsDateByte(b))
+                cost *= 8;
+            // A byte and itself nearby (VVV, KK) go together more often than two others do.
+            if (a == b)
+                cost *= 4;
             // Among equally rare pairs the one farther apart is less likely to come together.
-            if (best < 0 || cost < best ||
-                (cost == best && j - i > anchors.second - anchors.first)) {
+            if (best < 0 || cost < best || (cost == best && j - i > second - first)) {
                 best = cost;
-                anchors.first = i;
-                anchors.second = j;
+                first = i;
+                second = j;
             }
         }
     }
-    RawForms(static_cast<unsigned char>(key[anchors.first]), anchors.firstBytes);
-    RawForms(static_cast<unsigned char>(key[anchors.second]), anchors.secondBytes);
+}
+
+KeyAnchors AnchorsFor(std::string_view key) {
+    KeyAnchors anchors;
+    anchors.key = key;
+    if (StartsWithDate(key)) {
+        anchors.first = 1;
+        anchors.second = 4;
+    } else {
+        ChooseAnchors(key, anchors.first, anchors.second);
+    }
+    SetAnchor(static_cast<unsigned char>(key[anchors.first]), anchors.firstFold,
+              anchors.firstValue);
+    SetAnchor(static_cast<unsigned char>(key[anchors.second]), anchors.secondFold,
+              anchors.secondValue);
     return anchors;
+}
+
+bool UpperEquals(const char* text, std::string_view key) {
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (charset::kUpper1252[static_cast<unsigned char>(text[i])] !=
+            static_cast<unsigned char>(key[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -132,6 +145,28 @@ FilterPlan MakeFilterPlan(std::span<const std::string_view> keys) {
     return plan;
 }
 
+std::uint64_t KeepNeeded(const FilterPlan& plan, const char* start, std::uint64_t flagged,
+                         const char* to) {
+    std::uint64_t needed = 0;
+    for (std::uint64_t rest = flagged; rest != 0; rest &= rest - 1) {
+        const int bit = __builtin_ctzll(rest);
+        const char* at = start + bit;
+        bool need = *at == '\r' || *at == 0x1A;
+        if (!need && at < to) {
+            const auto room = static_cast<std::size_t>(to - at);
+            for (const KeyAnchors& anchors : plan.keys) {
+                if (anchors.key.size() <= room && UpperEquals(at, anchors.key)) {
+                    need = true;
+                    break;
+                }
+            }
+        }
+        if (need)
+            needed |= std::uint64_t{1} << bit;
+    }
+    return needed;
+}
+
 CandidateBlock FindBlockPortable(const FilterPlan& plan, const char* from, const char* to) {
     const auto* p = reinterpret_cast<const unsigned char*>(from);
     for (const char* start = from; start < to; start += 64, p += 64) {
@@ -142,14 +177,14 @@ CandidateBlock FindBlockPortable(const FilterPlan& plan, const char* from, const
             for (const KeyAnchors& k : plan.keys) {
                 if (flagged)
                     break;
-                const unsigned char a = p[i + k.first];
-                const unsigned char b = p[i + k.second];
-                flagged = (a == k.firstBytes[0] || a == k.firstBytes[1]) &&
-                          (b == k.secondBytes[0] || b == k.secondBytes[1]);
+                flagged = (p[i + k.first] | k.firstFold) == k.firstValue &&
+                          (p[i + k.second] | k.secondFold) == k.secondValue;
             }
             if (flagged)
                 mask |= std::uint64_t{1} << i;
         }
+        if (mask != 0)
+            mask = KeepNeeded(plan, start, mask, to);
         if (mask != 0)
             return {start, mask};
     }

@@ -7,7 +7,6 @@
 // with a selected piece has a flagged position, and only those lines need the line rules.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,14 +21,16 @@ inline constexpr int kMaxAnchorOffset = 63;
 // Bytes after the text that the filters may read (and whose flags the caller ignores).
 inline constexpr std::size_t kFilterOverread = 64 + kMaxAnchorOffset + 64;
 
-// Two positions of one key and the raw bytes that can stand there: a capital letter matches
-// itself and its small letter, other bytes only themselves.
+// Two positions of one key and which raw bytes can stand there. A capital letter matches itself
+// and its small letter, other bytes only themselves; the filter tests (byte | fold) == value,
+// which lets through those bytes (and, for a pair that differs in more than one bit, a few
+// others, which the exact check then turns away).
 struct KeyAnchors {
     std::string_view key;
     int first = 0;
     int second = 0;
-    std::array<unsigned char, 2> firstBytes{};
-    std::array<unsigned char, 2> secondBytes{};
+    unsigned char firstFold = 0, firstValue = 0;
+    unsigned char secondFold = 0, secondValue = 0;
 };
 
 struct FilterPlan {
@@ -44,12 +45,19 @@ FilterPlan MakeFilterPlan(std::span<const std::string_view> keys);
 
 struct CandidateBlock {
     const char* start;   // a block of 64 positions, or a position at or after `to`: none left
-    std::uint64_t mask;  // bit i: start + i is flagged
+    std::uint64_t mask;  // bit i: start + i needs the line rules
 };
 
 // Looks at blocks of 64 positions from `from` on, while a block starts before `to`, and returns
-// the first one with a flagged position. All of them give the same masks.
+// the first one with a position that needs the line rules: a key starts there in the raw text
+// (and ends before `to`), or it holds a CR not followed by LF, or a Ctrl-Z. Positions at or after
+// `to` may be flagged too. Every path gives the same masks.
 using BlockFinder = CandidateBlock (*)(const FilterPlan& plan, const char* from, const char* to);
+
+// The exact check behind the vector filters: keeps the flagged positions of a block that really
+// need the line rules.
+std::uint64_t KeepNeeded(const FilterPlan& plan, const char* start, std::uint64_t flagged,
+                         const char* to);
 
 CandidateBlock FindBlockPortable(const FilterPlan& plan, const char* from, const char* to);
 #if defined(__x86_64__) || defined(__i386__)

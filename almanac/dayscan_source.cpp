@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -175,8 +176,10 @@ bool DayFileSource::RestIsUtf8(off_t from, std::size_t bufferSize) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffer);
     charset::Utf8Validator validator;
     off_t offset = from;
+    // A Windows-1252 file usually fails within its first line, so the reads start small.
+    std::size_t readSize = std::min<std::size_t>(bufferSize, 16 << 10);
     for (;;) {
-        const ssize_t n = ::pread(fd_, buffer, bufferSize, offset);
+        const ssize_t n = ::pread(fd_, buffer, readSize, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -206,6 +209,7 @@ bool DayFileSource::RestIsUtf8(off_t from, std::size_t bufferSize) {
         }
         if (ctrlZ != nullptr)
             return validator.Complete();
+        readSize = std::min(bufferSize, readSize * 2);
     }
 }
 

@@ -7,7 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfltk1.3-dev fonts-dejavu-core
     clang libclang-rt-14-dev
-    xvfb xauth xdotool faketime openbox imagemagick x11-utils
+    xvfb xauth xdotool faketime openbox imagemagick x11-utils xsel
 )
 
 missing=()

@@ -5,9 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// Show commands; a started program decides for itself how its window appears.
-inline constexpr unsigned SW_SHOWNORMAL = 1;
-inline constexpr unsigned SW_SHOW = 5;
+#include "platform/wintypes.h"  // SW_SHOW, SW_SHOWNORMAL (toolkit-free)
 
 // Starts the program that `commandLine` names, with its arguments (split by
 // platform::SplitCommandLine: no shell, so nothing in a setting or a file name can run a second

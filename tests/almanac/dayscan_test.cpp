@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "almanac/dayscan_filter.h"
 #include "almanac/dayscan_paths.h"
 #include "reference_scan.h"
 
@@ -66,16 +68,10 @@ std::string Describe(const std::vector<reference::Piece>& pieces) {
     return out;
 }
 
-struct Tuned {
-    ScanPath path;
-    std::size_t chunkSize;
-    std::size_t carryLimit;
-};
-
 // Every path at the real sizes and, for files small enough, with chunks and kept lines so small
 // that every seam falls somewhere awkward.
-std::vector<Tuned> TuningsFor(std::size_t fileSize) {
-    std::vector<Tuned> tunings;
+std::vector<ScanTuning> TuningsFor(std::size_t fileSize) {
+    std::vector<ScanTuning> tunings;
     for (ScanPath path : {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2}) {
         if (!dayscan::PathAvailable(path)) {
             continue;
@@ -97,10 +93,7 @@ class DayScanTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string Write(std::string_view content, const std::string& name = "ALMIKO.HIS") {
         const std::string path = dir_ + "/" + name;
@@ -115,10 +108,9 @@ class DayScanTest : public ::testing::Test {
         const std::string path = Write(content);
         const reference::Result expected = reference::ScanFile(path, keys);
         ASSERT_FALSE(expected.missing);
-        for (const Tuned& t : TuningsFor(content.size())) {
+        for (const ScanTuning& t : TuningsFor(content.size())) {
             CollectingSink sink;
-            const ScanTuning tuning{t.path, t.chunkSize, t.carryLimit};
-            const ScanOutcome outcome = dayscan::ScanDayFileTuned(path.c_str(), keys, sink, tuning);
+            const ScanOutcome outcome = dayscan::ScanDayFileTuned(path.c_str(), keys, sink, t);
             std::string keyText;
             for (std::string_view k : keys) keyText += "[" + Visible(k) + "]";
             ASSERT_EQ(outcome, ScanOutcome::Finished) << label;
@@ -152,6 +144,7 @@ TEST_F(DayScanTest, AwkwardFilesReadAsTheLineRulesSay) {
         {"CR inside a key", "x 24.1\r2. y\nJOU\rLU\r\r\n", {"24.12.", "JOULU"}},
         {"CRs everywhere", "\r\r\ra\rb\r\n\r\n\rab\r", {"AB"}},
         {"lone CR lines", "ab\rcd\ref\n", {"BC", "DE"}},
+        {"CR two before the LF", "KE\rY\nK\rEY\r\nKEY\rx\n", {"KEY"}},
         {"empty key selects every piece", "a\n\nb\r\n\x00x\nlast"s, {""}},
         {"last line without LF", "one\ntwo KEY", {"KEY"}},
         {"NUL ends the text", "KEY\x00KEY\nab\x00KEY\nKE\x00Y\n"s, {"KEY"}},
@@ -185,16 +178,19 @@ TEST_F(DayScanTest, AwkwardFilesReadAsTheLineRulesSay) {
          Repeat('a', 1022) + "\xC3\xA4" + "KEY\n",
          {"KEY", "\xC4"}},
         {"empty file", "", {""}},
+        {"more keys than the filters take",
+         "a\nb\ncd\nxyz\n",
+         {"A", "B", "C", "D", "E", "F", "G", "H", "Y"}},
     };
     for (const Case& c : cases) ExpectAllPathsAgree(c.content, c.keys, c.label);
 }
 
 TEST_F(DayScanTest, SeamsOfTheRealChunk) {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
-    // A line of short lines, cut so that the key, a CR LF, or a Ctrl-Z meets the 1 MiB seam.
+    // A file of short lines, cut so that the key, a CR LF, or a Ctrl-Z meets the 1 MiB seam.
     std::string body;
     while (body.size() < kMiB - 200) body += " 01.02.1990  Tavallinen rivi\r\n";
-    for (int shift = -6; shift <= 6; shift += 3) {
+    for (int shift = -3; shift <= 3; ++shift) {
         std::string content = body;
         content += Repeat('x', kMiB - content.size() + shift - 3) + "KEY tail\r\nmore KEY\n";
         ExpectAllPathsAgree(content, {"KEY"},
@@ -216,14 +212,18 @@ TEST_F(DayScanTest, EncodingIsDecidedByTheWholeFile) {
     const std::string utf8 = ascii + "P\xC3\xA4iv\xC3\xA4 KEY\n" + ascii;
     ExpectAllPathsAgree(utf8, {"P\xC4IV\xC4", "KEY"}, "UTF-8 late");
     ExpectAllPathsAgree(utf8 + "x\xE4y\n", {"P\xC3", "KEY"}, "UTF-8 broken near the end");
+    // The reference itself reads them so: the valid file converted, the broken one as it stands.
+    const std::vector<std::string_view> word = {"P\xC4IV"};
+    EXPECT_EQ(reference::ScanContent(utf8, word).selected.at(0).text, "P\xE4iv\xE4 KEY");
+    EXPECT_TRUE(reference::ScanContent(utf8 + "x\xE4y\n", word).selected.empty());
 }
 
 TEST_F(DayScanTest, RandomFilesAgreeWithTheReference) {
     std::mt19937 random(20240229);
     const std::vector<std::string> pieces = {
-        "KEY",   "key",  "K",    "EY",       "\r",           "\n",           "\r\n",
-        "\x00"s, "\xE4", "\xC4", "\xC3\xA4", "\xEF\xBB\xBF", " 05.03.",      "VVV3",
-        "KK 5",  "a",    "bb",   "\x9A",     "\xFF",         "\xE2\x82\xAC", "\x1A"};
+        "KEY",  "key",  "K",        "EY",           "\r",      "\n",    "\r\n",    "\x00"s,
+        "\xE4", "\xC4", "\xC3\xA4", "\xEF\xBB\xBF", " 05.03.", "VVV3",  "KK 5",    "a",
+        "bb",   "\x9A", "\xFF",     "\xE2\x82\xAC", "\x1A",    "KE\rY", "K\rEY\n", "\r\r\n"};
     const std::vector<std::vector<std::string_view>> keySets = {
         {"KEY"}, {"05.03.", "VVV3", "KK 5"}, {"\xC4", "E"}, {"A"}, {"\x8A\x9F", "Y\xC4"}, {"Y"}};
     for (int round = 0; round < 300; ++round) {
@@ -243,6 +243,49 @@ TEST_F(DayScanTest, RandomFilesAgreeWithTheReference) {
                             "random round " + std::to_string(round));
         if (HasFatalFailure())
             return;
+    }
+}
+
+// The vector filters must flag exactly what the portable one flags, block by block.
+TEST(DayScanFilter, EveryFilterFlagsTheSamePositions) {
+    std::vector<std::pair<const char*, dayscan::BlockFinder>> finders = {
+        {"portable", dayscan::FindBlockPortable}};
+#if defined(__x86_64__) || defined(__i386__)
+    if (dayscan::PathAvailable(ScanPath::Sse2))
+        finders.push_back({"sse2", dayscan::FindBlockSse2});
+    if (dayscan::PathAvailable(ScanPath::Avx2))
+        finders.push_back({"avx2", dayscan::FindBlockAvx2});
+#endif
+    const std::vector<std::vector<std::string_view>> keySets = {
+        {"KEY"},
+        {"05.03.", "VVV3", "KK 5"},
+        {"\xC4", "\x8A\x9F"},
+        {"A", "B", "C", "D", "E"},
+        {"KEYS ACROSS SIXTY-FOUR BYTES ARE ANCHORED WITHIN THE FIRST SIXTY-FOUR ONLY"}};
+    std::mt19937 random(7);
+    const std::string alphabet = "KEYkey \r\n\x1A\x00\xE4\xC4\x8A\x9A\x9F\xFF.053VK"s;
+    for (int round = 0; round < 200; ++round) {
+        std::string text(1 + random() % 700, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        const std::string padded = text + std::string(dayscan::kFilterOverread, '\0');
+        const auto& keys = keySets[round % keySets.size()];
+        const dayscan::FilterPlan plan = dayscan::MakeFilterPlan(keys);
+        const char* end = padded.data() + text.size();
+        auto blocks = [&](dayscan::BlockFinder finder) {
+            std::vector<std::pair<std::ptrdiff_t, std::uint64_t>> found;
+            for (const char* from = padded.data() + round % 3; from < end;) {
+                const dayscan::CandidateBlock block = finder(plan, from, end);
+                if (block.start >= end)
+                    break;
+                found.push_back({block.start - padded.data(), block.mask});
+                from = block.start + 64;
+            }
+            return found;
+        };
+        const auto expected = blocks(finders[0].second);
+        for (const auto& [name, finder] : finders) {
+            ASSERT_EQ(blocks(finder), expected) << name << " on " << Visible(text);
+        }
     }
 }
 
@@ -266,10 +309,9 @@ TEST_F(DayScanTest, OnlyRegularFilesAreRead) {
 TEST_F(DayScanTest, TheSinkCanStopTheScan) {
     const std::string path = Write("KEY 1\nx\nKEY 2\r\nKEY 3\n");
     std::vector<std::string_view> keys = {"KEY"};
-    for (const Tuned& t : TuningsFor(0)) {
+    for (const ScanTuning& t : TuningsFor(0)) {
         CollectingSink sink(2);
-        const ScanTuning tuning{t.path, t.chunkSize, t.carryLimit};
-        EXPECT_EQ(dayscan::ScanDayFileTuned(path.c_str(), keys, sink, tuning), ScanOutcome::Stopped)
+        EXPECT_EQ(dayscan::ScanDayFileTuned(path.c_str(), keys, sink, t), ScanOutcome::Stopped)
             << dayscan::PathName(t.path);
         const std::vector<reference::Piece> expected = {{"KEY 1", 6}, {"KEY 2", 6}};
         EXPECT_EQ(sink.lines, expected) << dayscan::PathName(t.path);

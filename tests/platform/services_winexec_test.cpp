@@ -82,6 +82,7 @@ class WinExecTest : public ::testing::Test {
                   "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
                   "  echo \"stdin $(readlink /proc/$$/fd/0)\"\n"
                   "  echo \"session $(cut -d' ' -f6 /proc/$$/stat) pid $$\"\n"
+                  "  [ -e /proc/$$/fd/57 ] && echo \"inherited descriptor 57\"\n"
                   "} > \"$out.tmp\"\n"
                   "mv \"$out.tmp\" \"$out\"\n";
         script.close();
@@ -113,10 +114,14 @@ class WinExecTest : public ::testing::Test {
 
 TEST_F(WinExecTest, EditorWithItsOwnArgumentsGetsTheFileName) {
     const std::string editor = Recorder("editor");
+    // A descriptor of ours without close-on-exec, as a library might leave one.
+    ASSERT_EQ(dup2(STDERR_FILENO, 57), 57);
     // The editor setting, one blank, and the editor argument with its own leading blank.
     const std::string line = "\"" + editor + "\" --flag" + " " + " ALMIKO.SYN";
     EXPECT_GE(WinExec(line.c_str(), SW_SHOW), 32u);
+    close(57);
     const std::string recorded = Recorded(editor);
+    EXPECT_EQ(recorded.find("inherited"), std::string::npos) << recorded;
     EXPECT_EQ(Arguments(recorded), "[--flag]\n[ALMIKO.SYN]\n");
     EXPECT_NE(recorded.find("stdin /dev/null\n"), std::string::npos) << recorded;
     // A session of its own: its session id is its own process id.

@@ -1,0 +1,27 @@
+// Generated day files for the benchmarks: lines like the ones users keep, in Windows-1252 with
+// CR LF line ends and some ä and ö, and with one day left out so that a view of that day reads
+// the whole file without reaching the 8000-character limit.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace bench {
+
+struct DayFileRecipe {
+    std::size_t bytes = 1 << 20;
+    unsigned seed = 1;
+    // No line carries this date, weekday key or monthly key.
+    int skipDay = 29;
+    int skipMonth = 2;
+    int skipWeekday = 4;
+    // A word put into a few lines, spread over the file, for searches that find something.
+    std::string plantedWord = "Zeppelin";
+    int plantedCount = 20;
+    bool crlf = true;
+};
+
+// The file's content; false when it cannot be written.
+bool WriteDayFile(const std::string& path, const DayFileRecipe& recipe);
+
+}  // namespace bench

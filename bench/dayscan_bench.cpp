@@ -1,0 +1,121 @@
+// Benchmarks of the composer and of the day-file scan on each of its paths: the example day
+// files when they are there, and generated files of 1 MB and 100 MB.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "almanac/clock.h"
+#include "almanac/dayscan.h"
+#include "almanac/dayscan_paths.h"
+#include "almanac/daytext.h"
+#include "bench/daygen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using almanac::dayscan::ScanPath;
+
+// 29 February 2024, a Thursday: the day the generated files leave out.
+const almanac::FixedClock kClock({2024, 2, 29, 4}, {12, 0, 0});
+
+class CountingSink : public almanac::SelectedLineSink {
+  public:
+    bool SelectedLine(std::string_view, int) override {
+        ++lines;
+        return true;
+    }
+    long lines = 0;
+};
+
+std::uintmax_t DayFileBytes(const fs::path& dir) {
+    std::uintmax_t total = 0;
+    for (const char* name :
+         {"ALMIKO.NIM", "ALMIKO.HIS", "ALMIKO.SYN", "ALMIKO.MUI", "ALMIKO.SAN"}) {
+        std::error_code error;
+        const auto size = fs::file_size(dir / name, error);
+        if (!error)
+            total += size;
+    }
+    return total;
+}
+
+void Compose(benchmark::State& state, fs::path dir, std::string key, bool search, bool periodic) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    std::string out;
+    for (auto _ : state) {
+        std::int16_t total = 0;
+        almanac::ComposeDayText(kClock, key, search, periodic, total, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * DayFileBytes(dir)));
+    fs::current_path(before);
+}
+
+void Scan(benchmark::State& state, fs::path file, ScanPath path,
+          std::vector<std::string_view> keys) {
+    almanac::dayscan::ScanTuning tuning;
+    tuning.path = path;
+    long lines = 0;
+    for (auto _ : state) {
+        CountingSink sink;
+        almanac::dayscan::ScanDayFileTuned(file.c_str(), keys, sink, tuning);
+        lines = sink.lines;
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    char pattern[] = "/tmp/almiko-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 1;
+    const fs::path work = pattern;
+    const fs::path examples = ALMIKO_EXAMPLES_DIR;
+    if (DayFileBytes(examples) > 0) {
+        benchmark::RegisterBenchmark("compose/examples/today", Compose, examples, "29.02.", false,
+                                     true);
+        benchmark::RegisterBenchmark("compose/examples/search", Compose, examples, "JOULU", true,
+                                     false);
+    }
+    for (const auto& [label, bytes] :
+         {std::pair{"1MB", 1'000'000}, std::pair{"100MB", 100'000'000}}) {
+        const fs::path dir = work / label;
+        fs::create_directory(dir);
+        bench::DayFileRecipe recipe;
+        recipe.bytes = static_cast<std::size_t>(bytes);
+        if (!bench::WriteDayFile(dir / "ALMIKO.HIS", recipe))
+            return 1;
+        const std::string name = std::string("compose/") + label;
+        benchmark::RegisterBenchmark((name + "/today").c_str(), Compose, dir, "29.02.", false,
+                                     true);
+        benchmark::RegisterBenchmark((name + "/search").c_str(), Compose, dir, "ZEPPELIN", true,
+                                     false);
+    }
+    const fs::path big = work / "100MB" / "ALMIKO.HIS";
+    for (ScanPath path : {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2}) {
+        if (!almanac::dayscan::PathAvailable(path))
+            continue;
+        const std::string name = std::string("scan/100MB/") + almanac::dayscan::PathName(path);
+        benchmark::RegisterBenchmark((name + "/today").c_str(), Scan, big, path,
+                                     std::vector<std::string_view>{"29.02.", "VVV4", "KK29"});
+        benchmark::RegisterBenchmark((name + "/search").c_str(), Scan, big, path,
+                                     std::vector<std::string_view>{"ZEPPELIN"});
+        benchmark::RegisterBenchmark((name + "/every-line").c_str(), Scan, big, path,
+                                     std::vector<std::string_view>{""});
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(work);
+    return 0;
+}

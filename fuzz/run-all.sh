@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs every fuzz target built in a directory for a short while: fuzz/run-all.sh BUILD_FUZZ_DIR SECONDS
+# Each target starts from a small corpus of its own in a temporary directory; a crash, a leak or
+# a sanitizer report fails the run, and the input that caused it is kept in the build directory.
+# SECONDS is per target; ALMIKO_FUZZ_BUDGET (150 s by default) caps the whole run by giving each
+# target its share when there are many.
+set -euo pipefail
+dir=${1:?usage: run-all.sh BUILD_FUZZ_DIR SECONDS}
+seconds=${2:-20}
+dir=$(cd "$dir" && pwd)
+
+work=$(mktemp -d /tmp/almiko-fuzz-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+here=$(cd "$(dirname "$0")" && pwd)
+
+seed() {
+    # Small seeds of what the targets read; each target finds its way from them.
+    printf '\x05\x00 24.12.1994  Joulu KEY\r\n 00.00.VVV1  Palaveri\r\n' >"$1/lines"
+    printf '\x61\x01 24.12.0000  P\xe4iv\xe4\n 00.00.KK 5  Vuokra\r\n\x1a tail KEY\n' >"$1/ctrlz"
+    printf '\x7f\x02\xef\xbb\xbf 24.12.0000  P\xc3\xa4iv\xc3\xa4 \xc3\x84IT\xc3\x84\n' >"$1/utf8"
+    printf '\x03\x80\x03KEY\x02EE\x80KEY KE\rY\n' >"$1/keys"
+    printf '1,5' >"$1/date"
+    # The settings file and the editor's command line.
+    printf '[Editori]\r\nEditori=notepad.exe\r\n' >"$1/ini"
+    printf 'notepad.exe  ALMIKO.SYN' >"$1/command"
+    printf '"a b" c""d ""' >"$1/quotes"
+}
+
+targets=()
+for target in "$dir"/*; do
+    [ -f "$target" ] && [ -x "$target" ] && targets+=("$target")
+done
+if [ ${#targets[@]} -eq 0 ]; then
+    echo "no fuzz targets in $dir" >&2
+    exit 1
+fi
+budget=${ALMIKO_FUZZ_BUDGET:-150}
+share=$((budget / ${#targets[@]}))
+[ "$share" -ge 1 ] || share=1
+[ "$seconds" -le "$share" ] || seconds=$share
+
+failed=()
+for target in "${targets[@]}"; do
+    name=$(basename "$target")
+    corpus="$work/$name"
+    mkdir -p "$corpus"
+    seed "$corpus"
+    options=()
+    case "$name" in
+        fuzz_day*) options+=(-dict="$here/day-files.dict") ;;
+    esac
+    echo "== $name (${seconds}s)"
+    if ! (cd "$dir" && "$target" "${options[@]}" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/$name-" \
+            "$corpus" 2>"$work/$name.log"); then
+        tail -n 40 "$work/$name.log"
+        failed+=("$name")
+    else
+        grep -E '^stat::number_of_executed_units|^Done' "$work/$name.log" || true
+    fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzz targets failed: ${failed[*]}" >&2
+    exit 1
+fi
+echo "all ${#targets[@]} fuzz targets ran clean"

@@ -1,0 +1,108 @@
+// TApplication: the main window's creation, the message loop and the exit code.
+#include <FL/Fl.H>
+
+#include "platform/framework.h"
+#include "platform/services.h"
+#include "platform/widgets.h"
+
+namespace {
+
+// The program's one application object and the quit request, kept together.
+struct ApplicationState {
+    TApplication* application = nullptr;
+    bool quitPosted = false;
+    int exitCode = 0;
+};
+
+ApplicationState& State() {
+    static ApplicationState state;
+    return state;
+}
+
+}  // namespace
+
+TApplication* GetApplicationObject() {
+    return State().application;
+}
+
+void PostQuitMessage(int exitCode) {
+    State().quitPosted = true;
+    State().exitCode = exitCode;
+}
+
+namespace platform {
+
+bool QuitPosted() {
+    return State().quitPosted;
+}
+
+}  // namespace platform
+
+TApplication::TApplication(const char* name, HINSTANCE instance, HINSTANCE prevInstance,
+                           const char*, int cmdShow)
+    : Name(name != nullptr ? name : ""),
+      hInstance(instance),
+      hPrevInstance(prevInstance),
+      nCmdShow(cmdShow) {
+    State().application = this;
+    State().quitPosted = false;
+    State().exitCode = 0;
+}
+
+TApplication::~TApplication() {
+    delete MainWindow;
+    MainWindow = nullptr;
+    platform::CloseHelpViewer();
+    if (State().application == this)
+        State().application = nullptr;
+}
+
+void TApplication::InitMainWindow() {
+    MainWindow = new TWindow(nullptr, Name.c_str());
+}
+
+void TApplication::InitInstance() {
+    InitMainWindow();
+    if (MainWindow == nullptr || MakeWindow(MainWindow) == nullptr)
+        return;
+    // SetupWindow may have ended the program before the window was ever shown.
+    if (platform::QuitPosted() || MainWindow->HWindow == nullptr || nCmdShow == SW_HIDE)
+        return;
+    if (platform::FrameWindow* frame = platform::FrameOf(MainWindow))
+        frame->show();
+}
+
+void TApplication::Run() {
+    State().quitPosted = false;
+    State().exitCode = 0;
+    InitInstance();
+    if (MainWindow != nullptr && MainWindow->HWindow != nullptr)
+        MessageLoop();
+    if (State().quitPosted)
+        Status = State().exitCode;
+    delete MainWindow;
+    MainWindow = nullptr;
+}
+
+void TApplication::MessageLoop() {
+    while (!State().quitPosted && MainWindow != nullptr && MainWindow->HWindow != nullptr)
+        Fl::wait();
+}
+
+bool TApplication::CanClose() {
+    return MainWindow == nullptr || MainWindow->CanClose();
+}
+
+TWindowsObject* TApplication::MakeWindow(TWindowsObject* window) {
+    if (window == nullptr || !window->Create())
+        return nullptr;
+    return window;
+}
+
+int TApplication::ExecDialog(TDialog* dialog) {
+    if (dialog == nullptr)
+        return -1;
+    const int result = dialog->Execute();
+    delete dialog;
+    return result;
+}

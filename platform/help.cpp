@@ -1,0 +1,170 @@
+// WinHelp: the help document (HTML) in a viewer window of our own.
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Help_View.H>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charset/charset.h"
+#include "platform/services.h"
+#include "platform/widgets.h"
+
+#ifndef ALMIKO_DATA_DIR
+#define ALMIKO_DATA_DIR ""
+#endif
+
+namespace {
+
+class HelpWindow : public Fl_Double_Window {
+  public:
+    HelpWindow() : Fl_Double_Window(640, 520), view(new Fl_Help_View(0, 0, 640, 520)) {
+        end();
+        resizable(view);
+        view->textsize(platform::kWindowFontSize);
+        view->link(StayLocal);
+        xclass("AlmikoHelp");
+    }
+    Fl_Help_View* view;
+    std::string title;
+
+  private:
+    // The document links only within itself; nothing is fetched from elsewhere.
+    static const char* StayLocal(Fl_Widget*, const char* uri) {
+        const std::string target = uri != nullptr ? uri : "";
+        if (target.find("://") != std::string::npos && target.rfind("file://", 0) != 0)
+            return nullptr;
+        return uri;
+    }
+};
+
+struct HelpState {
+    std::unique_ptr<HelpWindow> window;
+    std::vector<std::string> directories;
+};
+
+HelpState& Help() {
+    static HelpState state;
+    return state;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string ProgramDirectory() {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0)
+        return {};
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The current directory first, then the directories given to SetHelpDirectory, the installed
+// data directory, and ../share/almiko next to the program; the name as given, then in lower case.
+std::string FindHelpFile(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::vector<std::string> names =
+        lower == name ? std::vector<std::string>{name} : std::vector<std::string>{name, lower};
+    if (!name.empty() && name.front() == '/')
+        return IsRegularFile(name) ? name : std::string();
+    std::vector<std::string> directories{"."};
+    directories.insert(directories.end(), Help().directories.begin(), Help().directories.end());
+    if (std::string(ALMIKO_DATA_DIR).size() > 0)
+        directories.push_back(ALMIKO_DATA_DIR);
+    const std::string program = ProgramDirectory();
+    if (!program.empty())
+        directories.push_back(program + "/../share/almiko");
+    for (const std::string& directory : directories)
+        for (const std::string& candidate : names) {
+            const std::string path = directory == "." ? candidate : directory + "/" + candidate;
+            if (IsRegularFile(path))
+                return path;
+        }
+    return {};
+}
+
+std::string EscapeHtml(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void SetHelpDirectory(const char* directory) {
+    if (directory != nullptr && *directory != '\0')
+        Help().directories.push_back(directory);
+}
+
+bool WinHelp(HWND, const char* helpFile, unsigned command, unsigned long) {
+    if (command == HELP_QUIT) {
+        platform::CloseHelpViewer();
+        return true;
+    }
+    if (command != HELP_INDEX)
+        return false;
+    platform::OpenDisplay();
+    const std::string name = charset::Utf8From1252(helpFile != nullptr ? helpFile : "");
+    HelpState& help = Help();
+    if (!help.window)
+        help.window = std::make_unique<HelpWindow>();
+    HelpWindow& window = *help.window;
+    const std::string path = FindHelpFile(name);
+    const bool found = !path.empty() && window.view->load(path.c_str()) == 0;
+    if (found) {
+        window.view->topline(0);
+        const char* documentTitle = window.view->title();
+        window.title = documentTitle != nullptr && *documentTitle != '\0' ? documentTitle : name;
+    } else {
+        const std::string page = "<html><body><h2>Ohje</h2><p>Ohjetiedostoa <b>" +
+                                 EscapeHtml(name) + "</b> ei l\xC3\xB6ydy.</p></body></html>";
+        window.view->value(page.c_str());
+        window.title = "Ohje";
+    }
+    window.label(window.title.c_str());
+    window.show();
+    return found;
+}
+
+namespace platform {
+
+void CloseHelpViewer() {
+    Help().window.reset();
+}
+
+// Whether the help viewer is on screen, and what it shows (for tests).
+bool HelpViewerShown(std::string* text) {
+    HelpState& help = Help();
+    if (!help.window || !help.window->shown())
+        return false;
+    if (text != nullptr)
+        *text = help.window->view->value() != nullptr ? help.window->view->value() : "";
+    return true;
+}
+
+}  // namespace platform

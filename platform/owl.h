@@ -1,0 +1,12 @@
+// Everything the shell uses of the platform layer: the window framework, the services under
+// their Windows names (settings files and program start among them), the resource templates and
+// Windows-1252 literals.
+#pragma once
+
+#include "platform/ansi.h"
+#include "platform/framework.h"
+#include "platform/services.h"
+#include "platform/services/profile.h"
+#include "platform/services/winexec.h"
+#include "platform/templates.h"
+#include "platform/wintypes.h"

@@ -1,0 +1,123 @@
+#include "platform/testing.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_utf8.h>
+
+#include <cstring>
+#include <list>
+#include <memory>
+
+#include "platform/framework.h"
+#include "platform/services.h"
+#include "platform/widgets.h"
+
+namespace platform {
+
+namespace {
+
+std::list<std::unique_ptr<std::function<void()>>>& Pending() {
+    static std::list<std::unique_ptr<std::function<void()>>> pending;
+    return pending;
+}
+
+void RunPending(void* data) {
+    auto& pending = Pending();
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (it->get() == data) {
+            std::unique_ptr<std::function<void()>> action = std::move(*it);
+            pending.erase(it);
+            (*action)();
+            return;
+        }
+    }
+}
+
+// One mouse press and release as the X server would report them.
+void SendClick(Fl_Window* window, int x, int y, int button) {
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_x_root = window->x() + x;
+    Fl::e_y_root = window->y() + y;
+    Fl::e_keysym = FL_Button + button;
+    Fl::e_clicks = 0;
+    Fl::e_is_click = 1;
+    Fl::e_state = button == FL_LEFT_MOUSE     ? FL_BUTTON1
+                  : button == FL_MIDDLE_MOUSE ? FL_BUTTON2
+                                              : FL_BUTTON3;
+    Fl::handle(FL_PUSH, window);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, window);
+}
+
+}  // namespace
+
+void RunLater(double seconds, std::function<void()> action) {
+    Pending().push_back(std::make_unique<std::function<void()>>(std::move(action)));
+    Fl::add_timeout(seconds, RunPending, Pending().back().get());
+}
+
+void CancelRunLaterForTesting() {
+    Fl::remove_timeout(RunPending);
+    Pending().clear();
+}
+
+bool PressButton(TWindowsObject* window, int id) {
+    Fl_Widget* widget = WidgetOf(GetDlgItem(window, id));
+    if (widget == nullptr || widget->window() == nullptr || !widget->visible_r())
+        return false;
+    SendClick(widget->window(), widget->x() + widget->w() / 2, widget->y() + widget->h() / 2,
+              FL_LEFT_MOUSE);
+    return true;
+}
+
+void ClickForTesting(HWND window, int x, int y, int button) {
+    Fl_Widget* widget = WidgetOf(window);
+    Fl_Window* top = widget == nullptr                ? nullptr
+                     : widget->as_window() != nullptr ? widget->as_window()
+                                                      : widget->window();
+    if (top == nullptr)
+        return;
+    const auto* frame = dynamic_cast<const FrameWindow*>(top);
+    SendClick(top, x, y + (frame != nullptr ? frame->clientTop : 0), button);
+}
+
+void TypeForTesting(const char* utf8) {
+    Fl_Widget* focus = Fl::focus();
+    if (focus == nullptr || utf8 == nullptr)
+        return;
+    Fl_Window* window = focus->as_window() != nullptr ? focus->as_window() : focus->window();
+    const char* end = utf8 + std::strlen(utf8);
+    static char one[8];
+    for (const char* p = utf8; p < end;) {
+        int used = 0;
+        unsigned codePoint = fl_utf8decode(p, end, &used);
+        used = std::max(1, used);
+        std::memcpy(one, p, static_cast<std::size_t>(used));
+        one[used] = '\0';
+        p += used;
+        if (codePoint >= 'A' && codePoint <= 'Z')
+            codePoint += 'a' - 'A';
+        Fl::e_keysym = static_cast<int>(codePoint <= 0xFF ? codePoint : 0x1000000 + codePoint);
+        Fl::e_state = 0;
+        Fl::e_text = one;
+        Fl::e_length = used;
+        Fl::handle(FL_KEYBOARD, window);
+    }
+}
+
+std::string WindowClassOf(HWND window) {
+    const FrameWindow* frame = FrameOf(window);
+    return frame != nullptr && frame->xclass() != nullptr ? frame->xclass() : "";
+}
+
+RECT ClientRectOf(HWND control) {
+    const Fl_Widget* widget = WidgetOf(control);
+    if (widget == nullptr)
+        return {};
+    const auto* frame = dynamic_cast<const FrameWindow*>(widget->window());
+    const int top = frame != nullptr ? frame->clientTop : 0;
+    return RECT{widget->x(), widget->y() - top, widget->x() + widget->w(),
+                widget->y() - top + widget->h()};
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// Seams for the in-process tests of the shell, which drive real windows without including
+// toolkit headers: failing the timer, watching and answering message boxes, finding the running
+// dialog, pressing buttons and clicking as the mouse would. Not for the program itself.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/wintypes.h"
+
+namespace platform {
+
+// While set, SetTimer fails (returns 0), as when Windows has no timer left.
+void FailSetTimerForTesting(bool fail);
+
+// Called at the start of every MessageBox with its 1252 text, caption and type bits; an empty
+// function stops the watching.
+void ObserveMessageBoxesForTesting(
+    std::function<void(const char* text, const char* caption, unsigned type)> observer);
+
+// The innermost message box on screen.
+struct TMessageBoxSeen {
+    std::string text;     // Windows-1252, as passed to MessageBox
+    std::string caption;  // Windows-1252
+    unsigned type = 0;
+};
+// True while a message box is open; seen receives what it shows.
+bool ActiveMessageBox(TMessageBoxSeen& seen);
+// Presses the innermost message box's button for IDOK, IDYES or IDNO; false without such a
+// box or button.
+bool AnswerMessageBox(int idButton);
+
+// The innermost dialog running modally (TInputDialog or another TDialog), or nullptr.
+TWindowsObject* ActiveModalDialog();
+
+// Clicks the control with this id of a window or dialog with the left button, through the
+// toolkit's events as a user's click; false when there is no such control on screen.
+bool PressButton(TWindowsObject* window, int id);
+// A mouse press and release at x, y of a window's client area (the controls' coordinates, below
+// the menu bar); button 1 is the left, 2 the middle, 3 the right one.
+void ClickForTesting(HWND window, int x, int y, int button);
+// Types UTF-8 text into whatever has the keyboard focus, one key at a time.
+void TypeForTesting(const char* utf8);
+
+// Runs action once from the event loop after seconds (inside whatever modal loop runs then).
+void RunLater(double seconds, std::function<void()> action);
+// Drops the actions that have not run yet (at the end of a test).
+void CancelRunLaterForTesting();
+
+// The X11 class name of a window ("WAlmikoCls").
+std::string WindowClassOf(HWND window);
+// A control's rectangle in its window's client coordinates (below the menu bar), in pixels.
+RECT ClientRectOf(HWND control);
+
+}  // namespace platform

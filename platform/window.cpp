@@ -1,0 +1,210 @@
+// TResponseTable, TWindowsObject and TWindow: message dispatch, the close protocol and the
+// creation of a main window with its menu and controls.
+#include <algorithm>
+
+#include "charset/charset.h"
+#include "platform/framework.h"
+#include "platform/services.h"
+#include "platform/widgets.h"
+
+using platform::FrameOf;
+using platform::FrameWindow;
+
+// ---- TResponseTable
+
+TResponseTable::TResponseTable(const TResponseTable* base, std::vector<Row> rows)
+    : base_(base), rows_(std::move(rows)) {}
+
+const TResponseTable::Row* TResponseTable::Find(unsigned message) const {
+    for (const TResponseTable* table = this; table != nullptr; table = table->base_)
+        for (const Row& row : table->rows_)
+            if (row.Message == message)
+                return &row;
+    return nullptr;
+}
+
+namespace {
+
+class RootResponseTable : public TResponseTable {
+  public:
+    RootResponseTable()
+        : TResponseTable(nullptr, {{WM_FIRST + WM_CLOSE, &TWindowsObject::WMClose}}) {}
+};
+
+}  // namespace
+
+// ---- TWindowsObject
+
+TWindowsObject::TWindowsObject(TWindowsObject* parent) : Parent(parent) {}
+
+TWindowsObject::~TWindowsObject() {
+    Destroy();
+    std::vector<TWindowsObject*> children;
+    children.swap(children_);
+    for (TWindowsObject* child : children) {
+        child->Parent = nullptr;
+        delete child;
+    }
+    if (Parent != nullptr)
+        Parent->RemoveChild(this);
+    host_.reset();
+}
+
+void TWindowsObject::RemoveChild(TWindowsObject* child) {
+    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
+TApplication* TWindowsObject::GetApplication() const {
+    return GetApplicationObject();
+}
+
+const TResponseTable& TWindowsObject::Responses() const {
+    static const RootResponseTable table;
+    return table;
+}
+
+bool TWindowsObject::DispatchAMessage(unsigned message, TMessage& msg) {
+    const TResponseTable::Row* row = Responses().Find(message);
+    if (row == nullptr)
+        return false;
+    (this->*row->Call)(msg);
+    return true;
+}
+
+void TWindowsObject::SetupWindow() {}
+
+bool TWindowsObject::CanClose() {
+    return true;
+}
+
+void TWindowsObject::CloseWindow() {
+    TApplication* app = GetApplication();
+    const bool mayClose =
+        (app != nullptr && app->MainWindow == this) ? app->CanClose() : CanClose();
+    if (mayClose)
+        ShutDownWindow();
+}
+
+void TWindowsObject::ShutDownWindow() {
+    Destroy();
+}
+
+void TWindowsObject::WMClose(TMessage&) {
+    CloseWindow();
+}
+
+TWindowsObject* TWindowsObject::ChildWithId(int id) const {
+    for (TWindowsObject* child : children_)
+        if (child->GetId() == id)
+            return child;
+    return nullptr;
+}
+
+void TWindowsObject::SetCaption(const char* text) {
+    std::string caption = text != nullptr ? text : "";  // text may be Title's own
+    Title = std::move(caption);
+    if (FrameWindow* frame = FrameOf(this)) {
+        frame->title = charset::Utf8From1252(Title);
+        frame->label(frame->title.c_str());
+    }
+}
+
+bool TWindowsObject::Create() {
+    HWindow = this;
+    return true;
+}
+
+void TWindowsObject::SetHost(std::unique_ptr<platform::WidgetHost> host) {
+    host_ = std::move(host);
+}
+
+void TWindowsObject::Destroy() {
+    platform::KillAllTimers(this);
+    for (TWindowsObject* child : children_) child->HWindow = nullptr;
+    if (HWindow != nullptr) {
+        HWindow = nullptr;
+        if (FrameWindow* frame = FrameOf(this))
+            frame->hide();
+    }
+}
+
+// ---- TWindow
+
+TWindow::TWindow(TWindowsObject* parent, const char* title) : TWindowsObject(parent) {
+    Title = title != nullptr ? title : "";
+}
+
+bool TWindow::AssignMenu(TResourceId menuName) {
+    Attr.Menu = menuName;
+    return menuName.Name() != nullptr || menuName.Number() != 0;
+}
+
+const char* TWindow::GetClassName() {
+    return "TWindow";
+}
+
+void TWindow::GetWindowClass(WNDCLASS& windowClass) {
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.hIcon = nullptr;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = COLOR_WINDOW + 1;
+}
+
+const TResponseTable& TWindow::Responses() const {
+    static const TResponseTableOf<TWindow> table(TWindowsObject::Responses(),
+                                                 {
+                                                     {CM_FIRST + CM_EXIT, &TWindow::CMExit},
+                                                 });
+    return table;
+}
+
+void TWindow::CMExit(TMessage&) {
+    CloseWindow();
+}
+
+// The outer size of Attr includes a frame and a caption that FLTK leaves to the window
+// manager; the FLTK window is the client area, which holds the menu bar at its top.
+bool TWindow::Create() {
+    platform::OpenDisplay();
+    const bool sized = Attr.W != CW_USEDEFAULT && Attr.H != CW_USEDEFAULT;
+    const int w = sized ? std::max(1, Attr.W - 2 * platform::kFrameWidth) : 400;
+    const int h =
+        sized ? std::max(1, Attr.H - 2 * platform::kFrameWidth - platform::kCaptionHeight) : 300;
+    auto* frame = new FrameWindow(this, w, h, false);
+    SetHost(std::make_unique<platform::WidgetHost>(frame, true));
+    if (Attr.X != CW_USEDEFAULT && Attr.Y != CW_USEDEFAULT)
+        frame->position(Attr.X + platform::kFrameWidth,
+                        Attr.Y + platform::kFrameWidth + platform::kCaptionHeight);
+    SetCaption(Title.c_str());
+
+    WNDCLASS windowClass;
+    GetWindowClass(windowClass);
+    frame->windowClass = GetClassName() != nullptr ? GetClassName() : "";
+    frame->xclass(frame->windowClass.c_str());
+    frame->color(platform::SystemColor(windowClass.hbrBackground - 1));
+    if (windowClass.hIcon != nullptr && windowClass.hIcon->Xpm != nullptr) {
+        Fl_Pixmap picture(windowClass.hIcon->Xpm);
+        if (picture.w() > 0 && picture.h() > 0) {
+            frame->icon_image = std::make_unique<Fl_RGB_Image>(&picture, frame->color());
+            frame->icon(frame->icon_image.get());
+        }
+    }
+    if (Attr.Style & WS_THICKFRAME)
+        frame->size_range(100, 80);
+
+    TApplication* app = GetApplication();
+    const TMenuTemplate* menu = nullptr;
+    if (app != nullptr && app->hInstance != nullptr &&
+        (Attr.Menu.Name() != nullptr || Attr.Menu.Number() != 0))
+        menu = app->hInstance->FindMenu(Attr.Menu);
+    if (menu != nullptr) {
+        frame->menuBar = new platform::MenuBar(0, 0, w, platform::kMenuBarHeight, *menu);
+        frame->add(frame->menuBar);
+        frame->clientTop = platform::kMenuBarHeight;
+    }
+
+    HWindow = this;
+    for (TWindowsObject* child : Children()) child->Create();
+    SetupWindow();
+    return true;
+}

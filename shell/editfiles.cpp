@@ -1,0 +1,79 @@
+#include "shell/editfiles.h"
+
+#include <string>
+
+#include "almanac/daytext.h"
+#include "platform/services/winexec.h"
+#include "resources/ids.h"
+#include "shell/globals.h"
+
+namespace {
+
+// WinExec answers a value below this when the program could not be started.
+constexpr unsigned kFirstSuccess = 32;
+
+}  // namespace
+
+TEditFilesDialog::TEditFilesDialog(TWindowsObject* parent, TResourceId name)
+    : TDialog(parent, name) {
+    NameDays = new TRadioButton(this, ID_NAMEDAYS);
+    History = new TRadioButton(this, ID_HISTORY);
+    Birthdays = new TRadioButton(this, ID_BIRTHDAYS);
+    Reminders = new TRadioButton(this, ID_REMINDERS);
+    WordOfDay = new TRadioButton(this, ID_WORDOFDAY);
+}
+
+const TResponseTable& TEditFilesDialog::Responses() const {
+    static const TResponseTableOf<TEditFilesDialog> table(
+        TDialog::Responses(), {
+                                  {ID_FIRST + ID_OPENEDITOR, &TEditFilesDialog::IDOpenEditor},
+                                  {ID_FIRST + ID_NAMEDAYS, &TEditFilesDialog::IDNameDays},
+                                  {ID_FIRST + ID_HISTORY, &TEditFilesDialog::IDHistory},
+                                  {ID_FIRST + ID_BIRTHDAYS, &TEditFilesDialog::IDBirthdays},
+                                  {ID_FIRST + ID_REMINDERS, &TEditFilesDialog::IDReminders},
+                                  {ID_FIRST + ID_WORDOFDAY, &TEditFilesDialog::IDWordOfDay},
+                              });
+    return table;
+}
+
+// Every opening proposes the birthdays, whatever was chosen the last time.
+void TEditFilesDialog::SetupWindow() {
+    TDialog::SetupWindow();
+    SelectFileOf(ID_BIRTHDAYS);
+    Birthdays->Check();
+}
+
+// The command line is the setting, its blank and the file's argument, which begins with a blank
+// of its own. It is assembled apart from EditorCommand, so nothing is ever cut.
+void TEditFilesDialog::IDOpenEditor(TMessage&) {
+    const std::string commandLine = globals::EditorCommand + globals::SelectedFile;
+    if (WinExec(commandLine.c_str(), SW_SHOW) < kFirstSuccess)
+        MessageBox(HWindow, "Tapahtui jokin virhe!", "Virhe", MB_OK);
+    CloseWindow(IDOK);
+}
+
+void TEditFilesDialog::IDNameDays(TMessage&) {
+    SelectFileOf(ID_NAMEDAYS);
+}
+
+void TEditFilesDialog::IDHistory(TMessage&) {
+    SelectFileOf(ID_HISTORY);
+}
+
+void TEditFilesDialog::IDBirthdays(TMessage&) {
+    SelectFileOf(ID_BIRTHDAYS);
+}
+
+void TEditFilesDialog::IDReminders(TMessage&) {
+    SelectFileOf(ID_REMINDERS);
+}
+
+void TEditFilesDialog::IDWordOfDay(TMessage&) {
+    SelectFileOf(ID_WORDOFDAY);
+}
+
+void TEditFilesDialog::SelectFileOf(int radioId) {
+    for (const almanac::DayFile& file : almanac::DayFileTable)
+        if (file.radioId == radioId)
+            globals::Assign(globals::SelectedFile, file.editorArgument);
+}

@@ -1,0 +1,30 @@
+// The edit-files dialog: the user picks one of the five day files and the configured editor is
+// started on it.
+#pragma once
+
+#include "platform/owl.h"
+
+class TEditFilesDialog : public TDialog {
+  public:
+    TEditFilesDialog(TWindowsObject* parent, TResourceId name);
+
+    void SetupWindow() override;
+    const TResponseTable& Responses() const override;
+
+    void IDOpenEditor(TMessage& msg);
+    void IDNameDays(TMessage& msg);
+    void IDHistory(TMessage& msg);
+    void IDBirthdays(TMessage& msg);
+    void IDReminders(TMessage& msg);
+    void IDWordOfDay(TMessage& msg);
+
+    TRadioButton* NameDays;
+    TRadioButton* History;
+    TRadioButton* Birthdays;
+    TRadioButton* Reminders;
+    TRadioButton* WordOfDay;
+
+  private:
+    // SelectedFile = the editor argument of the day file whose radio button this is.
+    void SelectFileOf(int radioId);
+};

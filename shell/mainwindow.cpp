@@ -1,0 +1,281 @@
+#include "shell/mainwindow.h"
+
+#include <cstring>
+
+#include "almanac/datekeys.h"
+#include "almanac/daytext.h"
+#include "almanac/typeddate.h"
+#include "resources/ids.h"
+#include "shell/editfiles.h"
+#include "shell/settings.h"
+#include "shell/worldclockdlg.h"
+
+namespace {
+
+constexpr const char* kHelpFile = "ALMIKO.HLP";
+constexpr int kInputChars = static_cast<int>(globals::kKeySize) - 1;
+
+constexpr const char* kAboutText =
+    "Almiko – päivän almanakka ja muistuttaja\n"
+    "Versio " ALMIKO_VERSION
+    "\n\n"
+    "Näyttää päivän nimipäivät, tapahtumat historiassa, syntymäpäivät, muistettavat ja päivän "
+    "sanan omista päivätiedostoistasi, ja kellonajat maailmalla."_ansi;
+
+}  // namespace
+
+TAlmanacWindow::TAlmanacWindow(TWindowsObject* parent, const char* title,
+                               const almanac::Clock& clock)
+    : TWindow(parent, title), clock_(clock) {
+    // Centred on the desktop. The top is centred with 442 of the window's 458 pixels, which puts
+    // the window 8 pixels below the middle; its users know it there.
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    WindowLeft = static_cast<std::int16_t>((desktop.right - kWidth) / 2);
+    WindowTop = static_cast<std::int16_t>((desktop.bottom - kCentringHeight) / 2);
+    Attr.X = WindowLeft;
+    Attr.Y = WindowTop;
+    Attr.W = kWidth;
+    Attr.H = kHeight;
+    Attr.Style = WS_OVERLAPPEDWINDOW;
+    AssignMenu("MENU_1");
+
+    // Creation order is stacking and tab order. The multi-line edit has its border, both scroll
+    // bars and no word wrap; it is made read-only once it exists.
+    DayText = new TEdit(this, ID_DAYTEXT, "", 16, 40, 584, 268, 0, true);
+    DateLabel = new TStatic(this, ID_DATELABEL, "Tänään on :"_ansi, 16, 12, 104, 20, 12);
+    DateLine = new TStatic(this, ID_DATETEXT, "", 120, 12, 328, 20, 80);
+    ClockLabel = new TStatic(this, -1, "Kello on :", 448, 12, 100, 20, 11);
+    ClockDisplay = new TStatic(this, ID_CLOCK, "", 536, 12, 64, 20, 6);
+    EditFilesButton = new TButton(this, ID_EDITFILES, "Muuta", 14, 352, 84, 32, false);
+    ShowDateButton = new TButton(this, ID_SHOWDATE, "NäytäPvm"_ansi, 140, 352, 84, 32, false);
+    SearchButton = new TButton(this, ID_SEARCH, "Etsi ", 268, 352, 84, 32, false);
+    QuitButton = new TButton(this, ID_QUIT, "Lopetus", 396, 352, 84, 32, false);
+    HelpButton = new TButton(this, ID_HELP, "Apua", 516, 352, 84, 32, false);
+}
+
+TAlmanacWindow::~TAlmanacWindow() = default;
+
+const TResponseTable& TAlmanacWindow::Responses() const {
+    static const TResponseTableOf<TAlmanacWindow> table(
+        TWindow::Responses(), {
+                                  {WM_FIRST + WM_TIMER, &TAlmanacWindow::WMTimer},
+                                  {WM_FIRST + WM_RBUTTONDOWN, &TAlmanacWindow::WMRButtonDown},
+                                  {ID_FIRST + ID_EDITFILES, &TAlmanacWindow::IDEditFiles},
+                                  {CM_FIRST + ID_EDITFILES, &TAlmanacWindow::CMEditFiles},
+                                  {ID_FIRST + ID_SHOWDATE, &TAlmanacWindow::IDShowDate},
+                                  {CM_FIRST + ID_SHOWDATE, &TAlmanacWindow::CMShowDate},
+                                  {ID_FIRST + ID_SEARCH, &TAlmanacWindow::IDSearch},
+                                  {CM_FIRST + ID_SEARCH, &TAlmanacWindow::CMSearch},
+                                  {ID_FIRST + ID_HELP, &TAlmanacWindow::IDHelp},
+                                  {CM_FIRST + ID_HELP, &TAlmanacWindow::CMHelp},
+                                  {ID_FIRST + ID_QUIT, &TAlmanacWindow::IDQuit},
+                                  {CM_FIRST + CM_WORLDCLOCK, &TAlmanacWindow::CMWorldClock},
+                                  {CM_FIRST + CM_ABOUT, &TAlmanacWindow::CMAbout},
+                              });
+    return table;
+}
+
+const char* TAlmanacWindow::GetClassName() {
+    return "WAlmikoCls";
+}
+
+void TAlmanacWindow::GetWindowClass(WNDCLASS& windowClass) {
+    TWindow::GetWindowClass(windowClass);
+    const TApplication* application = GetApplication();
+    windowClass.hIcon =
+        LoadIcon(application != nullptr ? application->hInstance : nullptr, ID_ALMIKO_ICON);
+    windowClass.hbrBackground = COLOR_INACTIVEBORDER + 1;
+}
+
+void TAlmanacWindow::SetupWindow() {
+    TWindow::SetupWindow();
+    ArrowCursor = LoadCursor(nullptr, IDC_ARROW);
+    WaitCursor = LoadCursor(nullptr, IDC_WAIT);
+    ReadSettings();
+    FormatDate(TodayText, almanac::kLongDate);
+    DateLine->SetText(TodayText.c_str());
+    if (SetTimer(HWindow, kTimerId, kTimerPeriodMs, nullptr) == 0) {
+        MessageBox(HWindow, "Ajastinvirhe", "Virhe", MB_OK);
+        PostQuitMessage(1);
+        return;
+    }
+    TimerTick();
+    TakeTodaysKey();
+    globals::Assign(globals::DateInput, globals::CurrentKey);
+    SendDlgItemMessage(HWindow, ID_DAYTEXT, EM_SETREADONLY, TRUE, 0);
+    RefreshDayText(false, true);
+}
+
+bool TAlmanacWindow::CanClose() {
+    if (MessageBox(HWindow, "Haluatko jo lopettaa?", "ALMIKO", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    WinHelp(HWindow, kHelpFile, HELP_QUIT, 0);
+    return true;
+}
+
+void TAlmanacWindow::FormatDate(std::string& buffer, int kind) {
+    almanac::FormatDate(clock_, buffer, kind);
+}
+
+void TAlmanacWindow::RefreshDayText(bool search, bool periodic) {
+    ScanTotal = 0;
+    std::string text;
+    SetCursor(WaitCursor);
+    ComposeDayText(text, search, periodic);
+    DayText->SetText(text.c_str());
+    SetCursor(ArrowCursor);
+}
+
+void TAlmanacWindow::ComposeDayText(std::string& out, bool search, bool periodic) {
+    almanac::ComposeDayText(clock_, globals::CurrentKey, search, periodic, ScanTotal, out);
+}
+
+std::string TAlmanacWindow::CopyField(std::string_view src, std::size_t start, std::size_t length) {
+    return almanac::CopyField(src, start, length);
+}
+
+// Renews the clock. The view rolls over to the new today at 0:00 as it always has, and also on
+// the first tick after the date has changed since today's view was composed: a machine that
+// slept or was too busy over midnight gets no tick in that minute.
+void TAlmanacWindow::TimerTick() {
+    globals::Assign(globals::ClockText, almanac::ClockText(clock_.Now()));
+    std::string today;
+    FormatDate(today, almanac::kCompactDate);
+    const bool dateChanged = !todayViewDate_.empty() && today != todayViewDate_;
+    if (std::strcmp(globals::ClockText, "0:00") == 0 || dateChanged)
+        ShowToday();
+    ClockDisplay->SetText(globals::ClockText);
+}
+
+int TAlmanacWindow::NormalizeDate(std::string& text) {
+    return almanac::NormalizeDate(text);
+}
+
+void TAlmanacWindow::ReadSettings() {
+    globals::EditorCommand = settings::ReadEditorCommand();
+}
+
+int TAlmanacWindow::CheckDateChars(std::string_view text) {
+    return almanac::CheckDateChars(text);
+}
+
+void TAlmanacWindow::WMTimer(TMessage&) {
+    TimerTick();
+}
+
+void TAlmanacWindow::WMRButtonDown(TMessage&) {
+    ShowToday();
+}
+
+void TAlmanacWindow::IDEditFiles(TMessage&) {
+    GetApplication()->ExecDialog(new TEditFilesDialog(this, "EDITOI_DIALOG"));
+}
+
+void TAlmanacWindow::CMEditFiles(TMessage& msg) {
+    DispatchAMessage(ID_FIRST + ID_EDITFILES, msg);
+}
+
+void TAlmanacWindow::IDShowDate(TMessage&) {
+    ProposeSelection(globals::DateInput);
+    if (!AskInput("Näytä päivä"_ansi, "Näytettävä päiväys:"_ansi, globals::DateInput))
+        return;
+    if (std::strlen(globals::DateInput) <= 2)
+        return;
+    std::string date = globals::DateInput;
+    const int rejected = NormalizeDate(date);
+    globals::Assign(globals::DateInput, date);
+    if (rejected != 0) {
+        MessageBox(HWindow, "Tarkista syöttösi!"_ansi, "Virhe?", MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    globals::Assign(globals::CurrentKey, globals::DateInput);
+    DateLabel->SetText("Päiväys:"_ansi);
+    const std::string line =
+        std::string("Päivä, jonka tapahtumat näytän: "_ansi) + globals::CurrentKey;
+    DateLine->SetText(line.c_str());
+    RefreshDayText(false, false);
+}
+
+void TAlmanacWindow::CMShowDate(TMessage& msg) {
+    DispatchAMessage(ID_FIRST + ID_SHOWDATE, msg);
+}
+
+void TAlmanacWindow::IDSearch(TMessage&) {
+    if (!ProposeSelection(globals::SearchInput))
+        globals::Assign(globals::SearchInput, "Etsitty");
+    if (!AskInput("Etsintä"_ansi, "Etsittävä sana:"_ansi, globals::SearchInput))
+        return;
+    globals::Assign(globals::CurrentKey, globals::SearchInput);
+    if (std::strlen(globals::CurrentKey) > 2)
+        RefreshDayText(true, false);
+    else
+        MessageBox(HWindow, "Tarkista syöttösi!"_ansi, "Virhe?", MB_ICONINFORMATION | MB_OK);
+}
+
+void TAlmanacWindow::CMSearch(TMessage& msg) {
+    DispatchAMessage(ID_FIRST + ID_SEARCH, msg);
+}
+
+void TAlmanacWindow::IDHelp(TMessage&) {
+    WinHelp(HWindow, kHelpFile, HELP_INDEX, 0);
+}
+
+void TAlmanacWindow::CMHelp(TMessage& msg) {
+    DispatchAMessage(ID_FIRST + ID_HELP, msg);
+}
+
+void TAlmanacWindow::IDQuit(TMessage&) {
+    CloseWindow();
+}
+
+void TAlmanacWindow::CMWorldClock(TMessage&) {
+    GetApplication()->ExecDialog(new TWorldClockDialog(this, "DIALOG_1", clock_));
+}
+
+void TAlmanacWindow::CMAbout(TMessage&) {
+    MessageBox(HWindow, kAboutText, "ALMIKO", MB_ICONINFORMATION | MB_OK);
+}
+
+void TAlmanacWindow::ShowToday() {
+    FormatDate(TodayText, almanac::kLongDate);
+    DateLabel->SetText("Tänään on :"_ansi);
+    DateLine->SetText(TodayText.c_str());
+    TakeTodaysKey();
+    RefreshDayText(false, true);
+}
+
+void TAlmanacWindow::TakeTodaysKey() {
+    // The date is noted before the key is taken: should the day change in between, the next
+    // tick sees the change and composes the view again.
+    FormatDate(todayViewDate_, almanac::kCompactDate);
+    std::string key;
+    FormatDate(key, almanac::kDateKey);
+    globals::Assign(globals::CurrentKey, key);
+}
+
+bool TAlmanacWindow::ProposeSelection(char (&input)[globals::kKeySize]) {
+    int start = 0;
+    int end = 0;
+    DayText->GetSelection(start, end);
+    if (end > start + kInputChars)
+        end = start + kInputChars;
+    if (start >= end)
+        return false;
+    char proposal[globals::kKeySize];
+    int length = DayText->GetSubText(proposal, sizeof proposal, start, end);
+    // Lines of the day text end in CR LF, so the clamp can end the proposal between the two.
+    // The lone CR is dropped: the box then gets no half line break and the proposal fits.
+    if (length > 0 && proposal[length - 1] == '\r')
+        proposal[--length] = '\0';
+    if (length <= 0)
+        return false;
+    globals::Assign(input, std::string_view(proposal, static_cast<std::size_t>(length)));
+    return true;
+}
+
+bool TAlmanacWindow::AskInput(const char* caption, const char* prompt,
+                              char (&buffer)[globals::kKeySize]) {
+    return GetApplication()->ExecDialog(
+               new TInputDialog(this, caption, prompt, buffer, sizeof buffer)) == IDOK;
+}

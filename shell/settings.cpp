@@ -1,0 +1,21 @@
+#include "shell/settings.h"
+
+#include "platform/services/profile.h"
+
+namespace settings {
+
+std::string ReadEditorCommand() {
+    char value[kMaxEditorChars + 1];
+    GetPrivateProfileString(kSection, kKey, "", value, sizeof value, kFileName);
+    std::string command = value;
+    if (command.empty()) {
+        command = kDefaultEditor;
+        // A write that fails (a read-only configuration directory) is ignored on purpose: the
+        // default serves this run all the same, and the next start tries again.
+        WritePrivateProfileString(kSection, kKey, kDefaultEditor, kFileName);
+    }
+    command += ' ';
+    return command;
+}
+
+}  // namespace settings

@@ -1,0 +1,23 @@
+// The world-clock dialog: the time and weekday in ten cities and the local time, as they were
+// when the dialog opened.
+#pragma once
+
+#include <string>
+
+#include "almanac/clock.h"
+#include "platform/owl.h"
+
+class TWorldClockDialog : public TDialog {
+  public:
+    TWorldClockDialog(TWindowsObject* parent, TResourceId name, const almanac::Clock& clock);
+
+    void SetupWindow() override;
+
+    // Puts the city list and the local-time line into the dialog's two texts.
+    virtual void FillClocks();
+    // The time offset hours from now, "HH:MM wd".
+    virtual std::string FormatCityTime(int offset);
+
+  private:
+    const almanac::Clock& clock_;
+};

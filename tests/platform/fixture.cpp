@@ -1,0 +1,326 @@
+// gtest must come before the FLTK headers, whose Xlib defines None.
+// clang-format off
+#include <gtest/gtest.h>
+#include "fixture.h"
+// clang-format on
+
+#include <FL/Fl_Button.H>
+#include <FL/fl_utf8.h>
+
+#include <chrono>
+#include <cstring>
+#include <list>
+#include <memory>
+
+namespace fixture {
+
+namespace {
+
+const TMenuItemTemplate kMenuItems[] = {
+    {TMenuRow::Popup, "&Tiedostot"},
+    {TMenuRow::Item, "&Muuta tiedostoja", kIdEditFiles},
+    {TMenuRow::Separator},
+    {TMenuRow::Item, "&Lopetus", CM_EXIT},
+    {TMenuRow::End},
+    {TMenuRow::Popup, "&Etsi"},
+    {TMenuRow::Item, "Etsi &Päiväys"_ansi, 512},
+    {TMenuRow::Item, "Etsi &Sana", 511},
+    {TMenuRow::Separator},
+    {TMenuRow::Item, "&Kello maailmalla", 505},
+    {TMenuRow::End},
+    {TMenuRow::HelpPopup, "&Apua"},
+    {TMenuRow::Item, "&Apua", 510},
+    {TMenuRow::Separator},
+    {TMenuRow::Item, "&Tietoja", kCmAbout},
+    {TMenuRow::End},
+};
+
+const TDialogItemTemplate kEditFilesItems[] = {
+    {TControlClass::Button, 524, "Syntymäpäivät"_ansi, 20, 43, 64, 12,
+     BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {TControlClass::Button, 522, "Nimipäivät"_ansi, 20, 20, 64, 12,
+     BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {TControlClass::Button, 523, "Historia", 20, 31, 64, 12, BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {TControlClass::Button, 525, "Muistettava", 20, 55, 64, 12, BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {TControlClass::Button, 526, "Päivän sana"_ansi, 20, 67, 64, 12,
+     BS_AUTORADIOBUTTON | WS_TABSTOP},
+    {TControlClass::Static, -1, "Valitse muutettava tiedosto:", 7, 6, 94, 10, SS_CENTER},
+    {TControlClass::Button, 2, "Peruuta", 60, 85, 34, 16, BS_PUSHBUTTON | WS_TABSTOP},
+    {TControlClass::Button, 521, "Muuta", 14, 85, 34, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
+};
+
+const TDialogItemTemplate kWorldClockItems[] = {
+    {TControlClass::Static, -1, "Aika ja päivä muutamissa kaupungeissa:"_ansi, 6, 6, 133, 8,
+     SS_LEFT},
+    {TControlClass::Button, 1, "OK", 54, 126, 33, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {TControlClass::Static, 506, "", 6, 18, 129, 88, SS_LEFT},
+    {TControlClass::Static, 507, "", 7, 115, 129, 8, SS_LEFT},
+};
+
+const TDialogItemTemplate kInputItems[] = {
+    {TControlClass::Static, 4091, "", 10, 8, 160, 10, SS_LEFT},
+    {TControlClass::Edit, 4090, "", 10, 20, 160, 12,
+     ES_AUTOHSCROLL | ES_UPPERCASE | WS_BORDER | WS_TABSTOP},
+    {TControlClass::Button, 1, "&OK", 47, 42, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {TControlClass::Button, 2, "&Cancel", 93, 42, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+const TMenuTemplate kMenus[] = {{"MENU_1", kMenuItems}};
+
+const TDialogTemplate kDialogs[] = {
+    {"EDITOI_DIALOG", WS_POPUP | WS_CAPTION | WS_SYSMENU, 56, 60, 108, 109, "Muuta tiedostoa",
+     "Helv", 8, kEditFilesItems},
+    {"DIALOG_1", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 159, 36, 142, 147,
+     "Kellomme maailmalla", "helv", 8, kWorldClockItems},
+    {32514, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 24, 180, 64, "", "Helv", 8, kInputItems},
+};
+
+const char* const kIconXpm[] = {
+    "32 32 3 1",
+    "  c None",
+    "x c #000000",
+    "o c #FFFF00",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "    xxxxxxxxxxxxxxxxxxxxxxxx    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xoooooooooooooooooooooox    ",
+    "    xxxxxxxxxxxxxxxxxxxxxxxx    ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+};
+
+const TIconResource kIcons[] = {{1, kIconXpm}};
+
+}  // namespace
+
+const TResourceTable kResources{kMenus, kDialogs, kIcons};
+
+namespace {
+
+// Actions waiting for their moment; what a test leaves behind is dropped when it ends, so
+// that it cannot act on the next test's windows.
+std::list<std::unique_ptr<std::function<void()>>>& Pending() {
+    static std::list<std::unique_ptr<std::function<void()>>> pending;
+    return pending;
+}
+
+void RunPending(void* data) {
+    auto& pending = Pending();
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (it->get() == data) {
+            std::unique_ptr<std::function<void()>> action = std::move(*it);
+            pending.erase(it);
+            (*action)();
+            return;
+        }
+    }
+}
+
+class DropPendingActions : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        Fl::remove_timeout(RunPending);
+        Pending().clear();
+    }
+};
+
+const bool kListening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropPendingActions);
+    return true;
+}();
+
+}  // namespace
+
+void Later(double delay, std::function<void()> action) {
+    Pending().push_back(std::make_unique<std::function<void()>>(std::move(action)));
+    Fl::add_timeout(delay, RunPending, Pending().back().get());
+}
+
+bool RunUntil(const std::function<bool()>& done, double timeout) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Fl::wait(0.02);
+    }
+    return true;
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) Fl::wait(0.01);
+}
+
+Fl_Window* ModalWindow() {
+    return Fl::modal();
+}
+
+Fl_Widget* FindByLabel(Fl_Window* window, const std::string& label) {
+    if (window == nullptr)
+        return nullptr;
+    for (int i = 0; i < window->children(); ++i) {
+        Fl_Widget* child = window->child(i);
+        if (child->label() != nullptr && label == child->label())
+            return child;
+    }
+    return nullptr;
+}
+
+void Click(Fl_Window* window, int x, int y, int button) {
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_x_root = window->x() + x;
+    Fl::e_y_root = window->y() + y;
+    Fl::e_keysym = FL_Button + button;
+    Fl::e_clicks = 0;
+    Fl::e_is_click = 1;
+    const int mask = button == FL_LEFT_MOUSE     ? FL_BUTTON1
+                     : button == FL_MIDDLE_MOUSE ? FL_BUTTON2
+                                                 : FL_BUTTON3;
+    Fl::e_state = mask;
+    Fl::handle(FL_PUSH, window);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, window);
+}
+
+void ClickWidget(Fl_Widget* widget, int button) {
+    Fl_Window* window = widget->as_window() != nullptr ? widget->as_window() : widget->window();
+    Click(window, widget->x() + widget->w() / 2, widget->y() + widget->h() / 2, button);
+}
+
+void Key(Fl_Window* window, int keysym, const std::string& text, int state) {
+    static char buffer[16];
+    std::strncpy(buffer, text.c_str(), sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = '\0';
+    Fl::e_keysym = keysym;
+    Fl::e_state = state;
+    Fl::e_text = buffer;
+    Fl::e_length = static_cast<int>(std::strlen(buffer));
+    Fl::handle(FL_KEYBOARD, window);
+    Fl::e_state = 0;
+}
+
+void Type(Fl_Window* window, const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string one = utf8.substr(i, length);
+        int used = 0;
+        unsigned codePoint = fl_utf8decode(one.c_str(), one.c_str() + one.size(), &used);
+        if (codePoint >= 'A' && codePoint <= 'Z')
+            codePoint += 'a' - 'A';
+        Key(window, static_cast<int>(codePoint <= 0xFF ? codePoint : 0x1000000 + codePoint), one);
+        i += length;
+    }
+}
+
+Fl_Window* WindowOf(const TWindowsObject* object) {
+    return platform::FrameOf(object);
+}
+
+TTestWindow::TTestWindow() : TWindow(nullptr, "Almiko") {
+    Attr.X = 40;
+    Attr.Y = 30;
+    Attr.W = 622;
+    Attr.H = 458;
+    Attr.Style = WS_OVERLAPPEDWINDOW;
+    AssignMenu("MENU_1");
+    Text = new TEdit(this, kIdText, "", 16, 40, 584, 268, 0, true);
+    Label = new TStatic(this, 517, "Tänään on :"_ansi, 16, 12, 104, 20, 0);
+    EditFiles = new TButton(this, kIdEditFiles, "Muuta", 14, 352, 84, 32, false);
+    Quit = new TButton(this, kIdQuit, "Lopetus", 396, 352, 84, 32, false);
+    Help = new TButton(this, 510, "&Apua", 516, 352, 84, 32, false);
+}
+
+const TResponseTable& TTestWindow::Responses() const {
+    static const TResponseTableOf<TTestWindow> table(
+        TWindow::Responses(), {
+                                  {ID_FIRST + kIdEditFiles, &TTestWindow::IDEditFiles},
+                                  {CM_FIRST + kIdEditFiles, &TTestWindow::CMEditFiles},
+                                  {ID_FIRST + kIdQuit, &TTestWindow::IDQuit},
+                                  {ID_FIRST + 510, &TTestWindow::IDHelp},
+                                  {CM_FIRST + kCmAbout, &TTestWindow::CMAbout},
+                                  {WM_FIRST + WM_RBUTTONDOWN, &TTestWindow::WMRButtonDown},
+                                  {WM_FIRST + WM_TIMER, &TTestWindow::WMTimer},
+                              });
+    return table;
+}
+
+void TTestWindow::IDEditFiles(TMessage& msg) {
+    Log.push_back((msg.Message >= CM_FIRST ? "ID from CM " : "ID ") + std::to_string(msg.WParam));
+    if (OnEditFiles)
+        OnEditFiles();
+}
+
+void TTestWindow::CMEditFiles(TMessage& msg) {
+    Log.push_back("CM " + std::to_string(msg.Message - CM_FIRST));
+    DispatchAMessage(ID_FIRST + kIdEditFiles, msg);
+}
+
+void TTestWindow::IDQuit(TMessage&) {
+    Log.push_back("quit");
+    CloseWindow();
+}
+
+void TTestWindow::IDHelp(TMessage&) {
+    Log.push_back("help");
+}
+
+void TTestWindow::CMAbout(TMessage&) {
+    Log.push_back("about");
+}
+
+void TTestWindow::WMRButtonDown(TMessage& msg) {
+    Log.push_back("RBUTTON " + std::to_string(LOWORD(msg.LParam)) + "," +
+                  std::to_string(HIWORD(msg.LParam)));
+}
+
+void TTestWindow::WMTimer(TMessage&) {
+    ++Ticks;
+}
+
+bool TTestWindow::CanClose() {
+    ++CloseAsked;
+    return AllowClose;
+}
+
+void TTestWindow::GetWindowClass(WNDCLASS& windowClass) {
+    TWindow::GetWindowClass(windowClass);
+    windowClass.hIcon = LoadIcon(GetApplication()->hInstance, 1);
+    windowClass.hbrBackground = COLOR_INACTIVEBORDER + 1;
+}
+
+TTestWindow* ShowTestWindow(TApplication& app) {
+    app.InitMainWindow();
+    auto* window = dynamic_cast<TTestWindow*>(app.MainWindow);
+    if (window == nullptr || app.MakeWindow(window) == nullptr)
+        return nullptr;
+    WindowOf(window)->show();
+    Settle();
+    return window;
+}
+
+}  // namespace fixture

@@ -1,0 +1,218 @@
+// The edit-files dialog with a stand-in editor, the world-clock dialog, and the editor setting
+// in the settings file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "platform/ansi.h"
+#include "platform/services/profile.h"
+#include "resources/ids.h"
+#include "shell/settings.h"
+#include "tests/shell/fixture.h"
+
+namespace shelltest {
+namespace {
+
+class EditFilesTest : public ShellTest {
+  protected:
+    // A stand-in editor that writes its arguments, one a line, to args.txt in the test folder.
+    std::string WriteEditor(const std::string& name = "ed.sh") {
+        const std::filesystem::path editor = folder_ / name;
+        const std::filesystem::path args = folder_ / "args.txt";
+        WriteFile(editor, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                              args.string() + ".tmp\" && mv \"" + args.string() + ".tmp\" \"" +
+                              args.string() + "\"\n");
+        ::chmod(editor.c_str(), 0755);
+        return editor.string();
+    }
+    void WriteSetting(const std::string& value) {
+        WriteFile(config_ / "almiko.ini", "[Editori]\r\nEditori=" + value + "\r\n");
+    }
+    // The editor's arguments once it has run.
+    std::vector<std::string> EditorArguments() {
+        const std::filesystem::path args = folder_ / "args.txt";
+        if (!WaitFor([&] { return std::filesystem::exists(args); }))
+            return {"(the editor did not run)"};
+        std::vector<std::string> lines;
+        std::istringstream content(ReadFile(args));
+        for (std::string line; std::getline(content, line);) lines.push_back(line);
+        std::filesystem::remove(args);
+        return lines;
+    }
+    // Opens the dialog with the Muuta button; in it, checks that the birthdays are proposed,
+    // clicks the radio button (0: none) and then the button (521 Muuta or 2 Peruuta).
+    // thenAnswer queues the answers to what opens from the dialog.
+    void EditFile(int radio, int button, const std::function<void()>& thenAnswer = {}) {
+        AnswerNextModal([radio, button](const Modal& modal) {
+            EXPECT_EQ(modal.Caption(), "Muuta tiedostoa");
+            auto* birthdays = dynamic_cast<TRadioButton*>(GetDlgItem(modal.Dialog(), ID_BIRTHDAYS));
+            ASSERT_NE(birthdays, nullptr);
+            EXPECT_EQ(birthdays->GetCheck(), BF_CHECKED) << "every opening proposes birthdays";
+            EXPECT_STREQ(globals::SelectedFile, " ALMIKO.SYN");
+            if (radio != 0) {
+                modal.Click(radio);
+                EXPECT_EQ(
+                    dynamic_cast<TRadioButton*>(GetDlgItem(modal.Dialog(), radio))->GetCheck(),
+                    BF_CHECKED);
+                if (radio != ID_BIRTHDAYS) {
+                    EXPECT_EQ(birthdays->GetCheck(), BF_UNCHECKED);
+                }
+            }
+            modal.Click(button);
+        });
+        if (thenAnswer)
+            thenAnswer();
+        ClickControl(window_->EditFilesButton);
+        EXPECT_TRUE(AllAnswersUsed());
+    }
+};
+
+// The editor gets the setting's own words and the chosen file's name as its last argument.
+TEST_F(EditFilesTest, StartsTheEditorOnTheChosenFile) {
+    const std::string editor = WriteEditor();
+    WriteSetting(editor + " -n");
+    Start();
+    EXPECT_EQ(globals::EditorCommand, editor + " -n ");
+    struct Case {
+        int radio;
+        const char* file;
+    };
+    const Case cases[] = {
+        {ID_HISTORY, "ALMIKO.HIS"},   {0, "ALMIKO.SYN"},
+        {ID_NAMEDAYS, "ALMIKO.NIM"},  {ID_REMINDERS, "ALMIKO.MUI"},
+        {ID_WORDOFDAY, "ALMIKO.SAN"}, {ID_BIRTHDAYS, "ALMIKO.SYN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EditFile(c.radio, ID_OPENEDITOR);
+        EXPECT_EQ(EditorArguments(), (std::vector<std::string>{"-n", c.file}));
+        EXPECT_EQ(globals::EditorCommand, editor + " -n ") << "the setting is left as it was";
+    }
+    // The day text is not refreshed by the dialog.
+    EXPECT_EQ(Text(502), kTodayText);
+}
+
+TEST_F(EditFilesTest, PeruutaStartsNothing) {
+    WriteSetting(WriteEditor());
+    Start();
+    EditFile(ID_HISTORY, IDCANCEL);
+    WaitFor([] { return false; }, 0.3);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "args.txt"));
+}
+
+// A setting of 79 characters is used whole, with the blank and the file's argument after it
+// (longer than the 80 characters the command line once had); a longer one is cut to 79.
+TEST_F(EditFilesTest, LongSettingIsUsedWhole) {
+    const std::string editor = WriteEditor();
+    const std::string words = editor + " --tail=";
+    ASSERT_LT(words.size(), 70u) << "the test folder's path is too long for this test";
+    const std::string setting79 = words + std::string(79 - words.size(), 'Z');
+    struct Case {
+        std::string setting;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {setting79, setting79.substr(editor.size() + 1)},
+        {setting79 + "Q", setting79.substr(editor.size() + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.size());
+        globals::Reset();
+        WriteSetting(c.setting);
+        Start();
+        EXPECT_EQ(globals::EditorCommand, setting79 + " ");
+        EditFile(ID_REMINDERS, ID_OPENEDITOR);
+        EXPECT_EQ(EditorArguments(), (std::vector<std::string>{c.tail, "ALMIKO.MUI"}));
+        app_.reset();
+    }
+}
+
+TEST_F(EditFilesTest, EditorThatCannotStartIsReported) {
+    WriteSetting((folder_ / "missing" / "editor").string());
+    Start();
+    MessageBoxSeen seen;
+    EditFile(0, ID_OPENEDITOR, [&seen] { AnswerMessageBox(IDOK, &seen); });
+    EXPECT_EQ(seen.caption, "Virhe");
+    EXPECT_EQ(seen.text, "Tapahtui jokin virhe!");
+    EXPECT_EQ(seen.type, MB_OK) << "no icon";
+}
+
+// At 12:00 on a Wednesday.
+TEST_F(ShellTest, WorldClockShowsTheCitiesOnce) {
+    Start();
+    std::string list, local, heading;
+    AnswerNextModal([&](const Modal& modal) {
+        EXPECT_EQ(modal.Caption(), "Kellomme maailmalla");
+        list = modal.ControlText(ID_CLOCKLIST);
+        local = modal.ControlText(ID_LOCALTIME);
+        // Left open over a minute, the texts stay as they were.
+        clock_.Set(kWednesday, {12, 1, 0});
+        WaitFor([] { return false; }, 0.05);
+        EXPECT_EQ(modal.ControlText(ID_LOCALTIME), local);
+        modal.Click(IDOK);
+    });
+    ASSERT_TRUE(PickMenuItem(window_, "&Etsi/&Kello maailmalla"));
+    EXPECT_EQ(list,
+              "\nHonolulu        \t: 00:00 ke"
+              "\nLos Angeles     \t: 02:00 ke"
+              "\nWashington      \t: 05:00 ke"
+              "\nRio de Janeiro  \t: 07:00 ke"
+              "\nLontoo          \t: 10:00 ke"
+              "\nMoskova         \t: 13:00 ke"
+              "\nJakarta         \t: 17:00 ke"
+              "\nTokio           \t: 19:00 ke"
+              "\nCanberra        \t: 20:00 ke"
+              "\nWellington      \t: 22:00 ke");
+    EXPECT_EQ(local, "Suomessa hetki sitten: 12:00 ke");
+
+    // Reopened, it shows the time anew.
+    AnswerNextModal([&](const Modal& modal) {
+        local = modal.ControlText(ID_LOCALTIME);
+        modal.Click(IDOK);
+    });
+    ASSERT_TRUE(PickMenuItem(window_, "&Etsi/&Kello maailmalla"));
+    EXPECT_EQ(local, "Suomessa hetki sitten: 12:01 ke");
+}
+
+// The default is written when the setting is missing or empty; other content stays.
+TEST_F(ShellTest, EditorSettingDefaultsToNotepad) {
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file
+        const char* kept;    // the start of the file afterwards
+    };
+    const Case cases[] = {
+        {"no settings file", nullptr, "[Editori]\nEditori=notepad.exe\n"},
+        {"an empty value", "[Editori]\nEditori=\n", "[Editori]\nEditori=notepad.exe\n"},
+        {"no such key", "[Muu]\nAvain=1\n", "[Muu]\nAvain=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(config_ / "almiko.ini");
+        if (c.before != nullptr)
+            WriteFile(config_ / "almiko.ini", c.before);
+        EXPECT_EQ(settings::ReadEditorCommand(), "notepad.exe ");
+        const std::string after = ReadFile(config_ / "almiko.ini");
+        EXPECT_EQ(after.rfind(c.kept, 0), 0u) << after;
+        EXPECT_EQ(GetPrivateProfileString("Editori", "Editori", "", "almiko.ini"), "notepad.exe");
+    }
+}
+
+TEST_F(ShellTest, StartWritesTheDefaultIntoAnEmptyConfigurationDirectory) {
+    Start();
+    EXPECT_EQ(globals::EditorCommand, "notepad.exe ");
+    EXPECT_EQ(ReadFile(config_ / "almiko.ini"), "[Editori]\nEditori=notepad.exe\n");
+}
+
+// A settings file that cannot be written (its directory is no directory): the default serves
+// all the same.
+TEST_F(ShellTest, UnwritableSettingsStillGiveTheDefault) {
+    const std::filesystem::path notADirectory = folder_ / "not-a-directory";
+    WriteFile(notADirectory, "");
+    ::setenv("XDG_CONFIG_HOME", notADirectory.c_str(), 1);
+    EXPECT_EQ(settings::ReadEditorCommand(), "notepad.exe ");
+    EXPECT_EQ(ReadFile(notADirectory), "");
+}
+
+}  // namespace
+}  // namespace shelltest

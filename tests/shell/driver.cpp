@@ -1,0 +1,224 @@
+#include "tests/shell/driver.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+
+#include "charset/charset.h"
+#include "platform/widgets.h"
+
+namespace shelltest {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr double kPollSeconds = 0.005;
+constexpr double kAnswerPatienceSeconds = 5.0;
+
+struct AnswerQueue {
+    std::deque<std::function<void(const Modal&)>> answers;
+    std::vector<TWindowsObject*> dialogsAnswered;  // dialogs whose answer is running
+    // Message boxes opened so far, and how many of them have been answered: an answered box
+    // stays listed until its loop notices.
+    unsigned long boxesOpened = 0;
+    unsigned long boxesAnswered = 0;
+    Steady::time_point waitingSince = Steady::now();
+    bool polling = false;
+};
+
+AnswerQueue& Queue() {
+    static AnswerQueue queue;
+    return queue;
+}
+
+void Poll(void*) {
+    Fl::repeat_timeout(kPollSeconds, Poll);
+    RunPendingAnswer();
+}
+
+void WatchModalWindowsNow() {
+    if (!Queue().polling) {
+        Queue().polling = true;
+        platform::ObserveMessageBoxesForTesting(
+            [](const char*, const char*, unsigned) { ++Queue().boxesOpened; });
+        Fl::add_timeout(kPollSeconds, Poll);
+    }
+}
+
+bool BeingAnswered(TWindowsObject* dialog) {
+    for (TWindowsObject* d : Queue().dialogsAnswered)
+        if (d == dialog)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// A message box, when one is open, is the innermost modal window: nothing opens over it. A
+// dialog that has been closed counts as running until its loop notices.
+void RunPendingAnswer() {
+    AnswerQueue& queue = Queue();
+    Modal modal;
+    bool waiting = false;
+    if (queue.boxesAnswered < queue.boxesOpened && platform::ActiveMessageBox(modal.box_)) {
+        waiting = true;
+    } else if (TWindowsObject* dialog = platform::ActiveModalDialog();
+               dialog != nullptr && dialog->HWindow != nullptr && !BeingAnswered(dialog)) {
+        modal.dialog_ = dynamic_cast<TDialog*>(dialog);
+        waiting = modal.dialog_ != nullptr;
+    }
+    if (!waiting) {
+        const double waited =
+            std::chrono::duration<double>(Steady::now() - queue.waitingSince).count();
+        if (!queue.answers.empty() && queue.dialogsAnswered.empty() &&
+            waited > kAnswerPatienceSeconds) {
+            ADD_FAILURE() << "no modal window opened for a queued answer";
+            queue.answers.pop_front();
+            queue.waitingSince = Steady::now();
+        }
+        return;
+    }
+    const bool box = modal.IsMessageBox();
+    if (box)
+        queue.boxesAnswered = queue.boxesOpened;
+    else
+        queue.dialogsAnswered.push_back(modal.dialog_);
+    if (queue.answers.empty()) {
+        ADD_FAILURE() << "unexpected modal window \"" << modal.Caption() << "\" " << modal.Text();
+        if (modal.IsMessageBox())
+            modal.Answer((modal.Type() & 0x0F) == MB_YESNO ? IDNO : IDOK);
+        else
+            modal.Dialog()->ShutDownWindow(IDCANCEL);
+    } else {
+        auto answer = std::move(queue.answers.front());
+        queue.answers.pop_front();
+        answer(modal);
+    }
+    if (!box)
+        queue.dialogsAnswered.pop_back();
+    queue.waitingSince = Steady::now();
+}
+
+void WatchModalWindows() {
+    WatchModalWindowsNow();
+}
+
+std::string Modal::Caption() const {
+    return dialog_ != nullptr ? dialog_->Title : box_.caption;
+}
+
+std::string Modal::ControlText(int id) const {
+    char text[4096];
+    GetWindowText(GetDlgItem(dialog_, id), text, sizeof text);
+    return text;
+}
+
+void Modal::TypeInto(int id, const char* text1252) const {
+    auto* edit = dynamic_cast<TEdit*>(GetDlgItem(dialog_, id));
+    ASSERT_NE(edit, nullptr) << "no edit field " << id;
+    edit->SetText(text1252);
+}
+
+void Modal::Click(int id) const {
+    EXPECT_TRUE(platform::PressButton(dialog_, id)) << "no control " << id << " to click";
+}
+
+void Modal::Answer(int answer) const {
+    EXPECT_TRUE(platform::AnswerMessageBox(answer)) << "no button for " << answer;
+}
+
+void AnswerNextModal(std::function<void(const Modal&)> answer) {
+    WatchModalWindows();
+    if (Queue().answers.empty())
+        Queue().waitingSince = Steady::now();
+    Queue().answers.push_back(std::move(answer));
+}
+
+bool AllAnswersUsed() {
+    return Queue().answers.empty();
+}
+
+void ForgetAnswers() {
+    Queue().answers.clear();
+}
+
+void AnswerMessageBox(int answer, MessageBoxSeen* seen) {
+    AnswerNextModal([answer, seen](const Modal& modal) {
+        EXPECT_TRUE(modal.IsMessageBox()) << "a dialog opened: " << modal.Caption();
+        if (seen != nullptr)
+            *seen = {modal.Caption(), modal.Text(), modal.Type()};
+        modal.Answer(answer);
+    });
+}
+
+void AnswerInputBox(const char* typed1252, int button, InputBoxSeen* seen) {
+    std::string typed = typed1252 != nullptr ? typed1252 : "";
+    const bool type = typed1252 != nullptr;
+    AnswerNextModal([typed, type, button, seen](const Modal& modal) {
+        ASSERT_NE(modal.Dialog(), nullptr) << "a message box opened: " << modal.Text();
+        if (seen != nullptr)
+            *seen = {modal.Caption(), modal.ControlText(TInputDialog::PromptId),
+                     modal.ControlText(TInputDialog::EditId)};
+        if (type)
+            modal.TypeInto(TInputDialog::EditId, typed.c_str());
+        modal.Click(button);
+    });
+}
+
+void ClickControl(TWindowsObject* control) {
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(platform::PressButton(control->Parent, control->GetId()));
+}
+
+bool PickMenuItem(TWindowsObject* window, const char* path1252) {
+    platform::FrameWindow* frame = platform::FrameOf(window);
+    if (frame == nullptr || frame->menuBar == nullptr)
+        return false;
+    const Fl_Menu_Item* item = frame->menuBar->find_item(charset::Utf8From1252(path1252).c_str());
+    if (item == nullptr || item->submenu())
+        return false;
+    frame->menuBar->picked(item);
+    return true;
+}
+
+void CloseFromWindowManager(TWindowsObject* window) {
+    if (platform::FrameWindow* frame = platform::FrameOf(window))
+        Fl::handle(FL_CLOSE, frame);
+}
+
+bool HasIcon(TWindowsObject* window) {
+    platform::FrameWindow* frame = platform::FrameOf(window);
+    return frame != nullptr && frame->icon_image != nullptr && frame->icon_image->w() == 32 &&
+           frame->icon_image->h() == 32;
+}
+
+bool IsShown(TWindowsObject* window) {
+    platform::FrameWindow* frame = platform::FrameOf(window);
+    return frame != nullptr && frame->shown() && frame->visible();
+}
+
+bool WindowOfClassShown(const char* xclass) {
+    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+        if (w->shown() && w->xclass() != nullptr && std::strcmp(w->xclass(), xclass) == 0)
+            return true;
+    return false;
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+    const Steady::time_point end = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                                       std::chrono::duration<double>(seconds));
+    while (!done()) {
+        if (Steady::now() >= end)
+            return false;
+        Fl::wait(0.01);
+    }
+    return true;
+}
+
+}  // namespace shelltest

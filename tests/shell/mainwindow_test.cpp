@@ -1,0 +1,253 @@
+// The main window: today's view at start, its layout, the clock with the roll-over to a new
+// day, the right click back to today, and the closing question.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/ansi.h"
+#include "resources/ids.h"
+#include "tests/shell/fixture.h"
+
+namespace shelltest {
+namespace {
+
+const Screen kToday{"Tänään on :"_ansi, "Keskiviikko 07.12.1994", "12:00", kTodayText};
+
+TEST_F(ShellTest, StartsWithTodaysView) {
+    Start();
+    EXPECT_EQ(Shown(), kToday);
+    EXPECT_STREQ(globals::CurrentKey, "07.12.");
+    EXPECT_STREQ(globals::DateInput, "07.12.");
+    EXPECT_TRUE(window_->DayText->IsReadOnly());
+    EXPECT_EQ(window_->Title, "Almiko");
+    EXPECT_EQ(platform::WindowClassOf(window_), "WAlmikoCls");
+    EXPECT_TRUE(HasIcon(window_)) << "icon 1";
+}
+
+TEST_F(ShellTest, WindowIsCentredWithItsControlsWhereUsersKnowThem) {
+    Start();
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    RECT outer;
+    ASSERT_TRUE(GetWindowRect(window_, &outer));
+    EXPECT_EQ(outer.left, (desktop.right - 622) / 2);
+    EXPECT_EQ(outer.top, (desktop.bottom - 442) / 2);
+    EXPECT_EQ(outer.right - outer.left, 622);
+    EXPECT_EQ(outer.bottom - outer.top, 458);
+
+    struct Control {
+        TWindowsObject* object;
+        const char* text;
+        RECT rect;  // left, top, right, bottom in the client area below the menu bar
+    };
+    const Control controls[] = {
+        {window_->DayText, nullptr, {16, 40, 16 + 584, 40 + 268}},
+        {window_->DateLabel, "Tänään on :"_ansi, {16, 12, 16 + 104, 12 + 20}},
+        {window_->DateLine, nullptr, {120, 12, 120 + 328, 12 + 20}},
+        {window_->ClockLabel, "Kello on :", {448, 12, 448 + 100, 12 + 20}},
+        {window_->ClockDisplay, nullptr, {536, 12, 536 + 64, 12 + 20}},
+        {window_->EditFilesButton, "Muuta", {14, 352, 14 + 84, 352 + 32}},
+        {window_->ShowDateButton, "NäytäPvm"_ansi, {140, 352, 140 + 84, 352 + 32}},
+        {window_->SearchButton, "Etsi ", {268, 352, 268 + 84, 352 + 32}},
+        {window_->QuitButton, "Lopetus", {396, 352, 396 + 84, 352 + 32}},
+        {window_->HelpButton, "Apua", {516, 352, 516 + 84, 352 + 32}},
+    };
+    for (const Control& control : controls) {
+        char text[256];
+        GetWindowText(control.object, text, sizeof text);
+        SCOPED_TRACE(text);
+        if (control.text != nullptr) {
+            EXPECT_STREQ(text, control.text);
+        }
+        const RECT rect = platform::ClientRectOf(control.object);
+        EXPECT_EQ((std::array{rect.left, rect.top, rect.right, rect.bottom}),
+                  (std::array{control.rect.left, control.rect.top, control.rect.right,
+                              control.rect.bottom}));
+    }
+    // Creation order is the stacking and tab order.
+    std::vector<int> ids;
+    for (const TWindowsObject* child : window_->Children()) ids.push_back(child->GetId());
+    EXPECT_EQ(ids, (std::vector<int>{502, 517, 500, -1, 504, 513, 512, 511, 514, 510}));
+}
+
+// Each row: the moment the window starts at, whether a day is chosen with Show date then, the
+// moment of the next tick and what the window shows after it.
+TEST_F(ShellTest, TimerRenewsTheClockAndRollsOverToTheNewDay) {
+    struct Moment {
+        almanac::CalendarDate date;
+        almanac::TimeOfDay time;
+    };
+    const Moment noon{kWednesday, {12, 0, 0}};
+    const Screen chosen{"Päiväys:"_ansi, "Päivä, jonka tapahtumat näytän: 08.12."_ansi, "12:00",
+                        kChosenDayText};
+    auto thursdayAt = [](const char* clock) {
+        return Screen{"Tänään on :"_ansi, "Torstai 08.12.1994", clock, kThursdayText};
+    };
+    auto with = [](Screen screen, const char* clock) {
+        screen.clock = clock;
+        return screen;
+    };
+    struct Case {
+        const char* name;
+        Moment start;
+        bool chooseDay;
+        Moment tick;
+        Screen expected;
+    };
+    const Case cases[] = {
+        {"a tick during the day renews the clock",
+         noon,
+         false,
+         {kWednesday, {23, 59, 50}},
+         with(kToday, "23:59")},
+        {"a chosen day stays during the day",
+         noon,
+         true,
+         {kWednesday, {23, 59, 50}},
+         with(chosen, "23:59")},
+        {"the minute 0:00 rolls over", noon, false, {kThursday, {0, 0, 10}}, thursdayAt("0:00")},
+        {"a chosen day gives way at 0:00", noon, true, {kThursday, {0, 0, 40}}, thursdayAt("0:00")},
+        {"0:00 rolls over also when today is still the day on show",
+         {kThursday, {0, 0, 5}},
+         true,
+         {kThursday, {0, 0, 20}},
+         thursdayAt("0:00")},
+        {"no tick in the minute 0:00: the changed date rolls over",
+         noon,
+         false,
+         {kThursday, {0, 1, 5}},
+         thursdayAt("0:01")},
+        {"a chosen day gives way after a missed midnight",
+         noon,
+         true,
+         {kThursday, {7, 30, 0}},
+         thursdayAt("7:30")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        globals::Reset();
+        clock_.Set(c.start.date, c.start.time);
+        Start();
+        if (c.chooseDay) {
+            AnswerInputBox("8.12", IDOK);
+            Command(ID_SHOWDATE);
+            ASSERT_EQ(Text(502), kChosenDayText);
+        }
+        clock_.Set(c.tick.date, c.tick.time);
+        Tick();
+        EXPECT_EQ(Shown(), c.expected);
+        // The roll-over happens once: the next tick of that day leaves a view chosen again.
+        if (c.expected.label == "Tänään on :"_ansi && c.tick.time.minute != 0) {
+            AnswerInputBox("24.12", IDOK);
+            Command(ID_SHOWDATE);
+            const Screen again = Shown();
+            Tick();
+            EXPECT_EQ(Shown(), again);
+        }
+        app_.reset();
+    }
+}
+
+TEST_F(ShellTest, StartInTheMinuteMidnightShowsThatDay) {
+    clock_.Set(kThursday, {0, 0, 5});
+    Start();
+    EXPECT_EQ(Shown(), (Screen{"Tänään on :"_ansi, "Torstai 08.12.1994", "0:00", kThursdayText}));
+}
+
+// After another view, a right click on the window's free area brings today back; one on a
+// button does nothing.
+TEST_F(ShellTest, RightClickOnFreeAreaReturnsToToday) {
+    Start();
+    AnswerInputBox("JOULU", IDOK);
+    Command(ID_SEARCH);
+    const Screen search = Shown();
+    ASSERT_EQ(search.dayText, kSearchText);
+
+    platform::ClickForTesting(window_, 56, 368, 3);  // on Muuta: no edit-files dialog, no change
+    EXPECT_EQ(Shown(), search);
+    platform::ClickForTesting(window_, 119, 368, 3);  // between Muuta and NäytäPvm
+    EXPECT_EQ(Shown(), kToday);
+    EXPECT_STREQ(globals::CurrentKey, "07.12.");
+}
+
+TEST_F(ShellTest, RightClickAfterShowDateKeepsTheDateProposal) {
+    Start();
+    AnswerInputBox("8.12", IDOK);
+    Command(ID_SHOWDATE);
+    platform::ClickForTesting(window_, 300, 330, 3);  // below the day text
+    EXPECT_EQ(Shown(), kToday);
+    EXPECT_STREQ(globals::DateInput, "08.12.");
+}
+
+// Every way of closing asks first; No keeps the window and its clock running, Yes closes.
+TEST_F(ShellTest, ClosingAsksFirst) {
+    struct Way {
+        const char* name;
+        std::function<void(TAlmanacWindow*)> close;
+    };
+    const Way ways[] = {
+        {"Lopetus button", [](TAlmanacWindow* w) { ClickControl(w->QuitButton); }},
+        {"menu item",
+         [](TAlmanacWindow* w) { ASSERT_TRUE(PickMenuItem(w, "&Tiedostot/&Lopetus")); }},
+        {"window manager", [](TAlmanacWindow* w) { CloseFromWindowManager(w); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Start();
+        MessageBoxSeen seen;
+        AnswerMessageBox(IDNO, &seen);
+        way.close(window_);
+        EXPECT_EQ(seen.caption, "ALMIKO");
+        EXPECT_EQ(seen.text, "Haluatko jo lopettaa?");
+        EXPECT_EQ(seen.type, MB_YESNO | MB_ICONQUESTION);
+        ASSERT_NE(window_->HWindow, nullptr) << "No keeps the window";
+        EXPECT_TRUE(KillTimer(window_, 1)) << "No keeps the clock running";
+        ASSERT_TRUE(SetTimer(window_, 1, 15000, nullptr));
+
+        AnswerMessageBox(IDYES);
+        way.close(window_);
+        EXPECT_EQ(window_->HWindow, nullptr) << "Yes closes";
+        EXPECT_FALSE(KillTimer(window_, 1)) << "the timer ends with the window";
+        app_.reset();
+    }
+}
+
+// The program's own loop: it ends with status 0 after Yes, and the help viewer goes with it.
+TEST_F(ShellTest, RunEndsWithStatusZeroAfterYes) {
+    SetHelpDirectory(ALMIKO_RESOURCES_DIR);
+    TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock_);
+    bool helpShown = false;
+    platform::RunLater(0, [&app, &helpShown] {
+        auto* window = dynamic_cast<TAlmanacWindow*>(app.MainWindow);
+        ClickControl(window->HelpButton);
+        helpShown = WindowOfClassShown("AlmikoHelp");
+        AnswerMessageBox(IDYES);
+        CloseFromWindowManager(window);
+    });
+    app.Run();
+    EXPECT_TRUE(helpShown);
+    EXPECT_FALSE(WindowOfClassShown("AlmikoHelp"));
+    EXPECT_EQ(app.Status, 0);
+}
+
+TEST_F(ShellTest, TimerThatCannotStartEndsTheProgramWithStatusOne) {
+    platform::FailSetTimerForTesting(true);
+    TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock_);
+    MessageBoxSeen seen;
+    bool windowShown = true;
+    AnswerNextModal([&](const Modal& modal) {
+        seen = {modal.Caption(), modal.Text(), modal.Type()};
+        windowShown = IsShown(app.MainWindow);
+        modal.Answer(IDOK);
+    });
+    app.Run();
+    EXPECT_EQ(app.Status, 1);
+    EXPECT_EQ(seen.caption, "Virhe");
+    EXPECT_EQ(seen.text, "Ajastinvirhe");
+    EXPECT_EQ(seen.type, MB_OK);
+    EXPECT_FALSE(windowShown) << "nothing else is shown";
+    EXPECT_STREQ(globals::CurrentKey, "") << "nothing is composed";
+}
+
+}  // namespace
+}  // namespace shelltest

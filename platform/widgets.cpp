@@ -324,6 +324,15 @@ int LeftButton<Base>::handle(int event) {
     return Base::handle(event);
 }
 
+template <class Base>
+void LeftButton<Base>::draw() {
+    Base::draw();
+    if (isDefault && this->type() != FL_RADIO_BUTTON) {
+        fl_color(FL_FOREGROUND_COLOR);
+        fl_rect(this->x(), this->y(), this->w(), this->h());
+    }
+}
+
 template class LeftButton<Fl_Button>;
 template class LeftButton<Fl_Round_Button>;
 

@@ -118,6 +118,8 @@ class LeftButton : public Base {
   public:
     LeftButton(int x, int y, int w, int h) : Base(x, y, w, h) {}
     int handle(int event) override;
+    // The default button wears a dark outline, as on Windows.
+    void draw() override;
     bool isDefault = false;
 };
 

@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <list>
-#include <memory>
+
+#include "platform/testing.h"
 
 namespace fixture {
 
@@ -122,30 +122,10 @@ const TResourceTable kResources{kMenus, kDialogs, kIcons};
 
 namespace {
 
-// Actions waiting for their moment; what a test leaves behind is dropped when it ends, so
-// that it cannot act on the next test's windows.
-std::list<std::unique_ptr<std::function<void()>>>& Pending() {
-    static std::list<std::unique_ptr<std::function<void()>>> pending;
-    return pending;
-}
-
-void RunPending(void* data) {
-    auto& pending = Pending();
-    for (auto it = pending.begin(); it != pending.end(); ++it) {
-        if (it->get() == data) {
-            std::unique_ptr<std::function<void()>> action = std::move(*it);
-            pending.erase(it);
-            (*action)();
-            return;
-        }
-    }
-}
-
+// What a test leaves waiting is dropped when it ends, so that it cannot act on the next
+// test's windows.
 class DropPendingActions : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override {
-        Fl::remove_timeout(RunPending);
-        Pending().clear();
-    }
+    void OnTestEnd(const ::testing::TestInfo&) override { platform::CancelRunLaterForTesting(); }
 };
 
 const bool kListening = [] {
@@ -156,8 +136,7 @@ const bool kListening = [] {
 }  // namespace
 
 void Later(double delay, std::function<void()> action) {
-    Pending().push_back(std::make_unique<std::function<void()>>(std::move(action)));
-    Fl::add_timeout(delay, RunPending, Pending().back().get());
+    platform::RunLater(delay, std::move(action));
 }
 
 bool RunUntil(const std::function<bool()>& done, double timeout) {

@@ -76,24 +76,38 @@ bool StartsWithDate(std::string_view key) {
            IsDigit(key[3]) && IsDigit(key[4]) && key[5] == '.';
 }
 
-// The two rarest positions by the weights above, among the first bytes of the key.
+// What it costs, by the weights above, to anchor a key on the bytes a and b: how often the pair
+// may be expected to come together in a day file.
+long PairCost(unsigned char a, unsigned char b) {
+    long cost = long{Commonness(a)} * Commonness(b);
+    // Digits and full stops come together in every date, so a pair of them is rarer on paper
+    // than in a day file.
+    if (IsDateByte(a) && IsDateByte(b))
+        cost *= 8;
+    // A byte and itself nearby (VVV, KK) go together more often than two others do.
+    if (a == b)
+        cost *= 4;
+    return cost;
+}
+
+// One anchor is the last byte of the key, the other the rarest of the rest. A word in a day file
+// mostly stands in some other form than the one searched for: "Suomen", "Suomessa" and "Suomea"
+// all hold SUOM, so any two letters of that stem would let every such line through, while the
+// ending of the key tells them apart. A key that reaches farther than the filter reads ahead is
+// anchored on the two rarest of its first bytes.
 void ChooseAnchors(std::string_view key, int& first, int& second) {
-    const int reach = std::min<int>(static_cast<int>(key.size()), kMaxAnchorOffset + 1);
+    const int size = static_cast<int>(key.size());
+    const int reach = std::min(size, kMaxAnchorOffset + 1);
+    if (size == 1) {
+        first = second = 0;
+        return;
+    }
+    const bool lastFixed = size == reach;
     long best = -1;
-    for (int i = 0; i < reach; ++i) {
-        for (int j = i; j < reach; ++j) {
-            if (j == i && reach > 1)
-                continue;
-            const auto a = static_cast<unsigned char>(key[i]);
-            const auto b = static_cast<unsigned char>(key[j]);
-            long cost = long{Commonness(a)} * Commonness(b);
-            // Digits and full stops come together in every date, so a pair of them is rarer
-            // on paper than in a day file.
-            if (IsDateByte(a) && IsDateByte(b))
-                cost *= 8;
-            // A byte and itself nearby (VVV, KK) go together more often than two others do.
-            if (a == b)
-                cost *= 4;
+    for (int j = lastFixed ? size - 1 : 1; j < reach; ++j) {
+        for (int i = 0; i < j; ++i) {
+            const long cost =
+                PairCost(static_cast<unsigned char>(key[i]), static_cast<unsigned char>(key[j]));
             // Among equally rare pairs the one farther apart is less likely to come together.
             if (best < 0 || cost < best || (cost == best && j - i > second - first)) {
                 best = cost;

@@ -261,6 +261,7 @@ TEST(DayScanFilter, EveryFilterFlagsTheSamePositions) {
         {"05.03.", "VVV3", "KK 5"},
         {"\xC4", "\x8A\x9F"},
         {"A", "B", "C", "D", "E"},
+        {"KEY OF SIXTY-FOUR BYTES, ANCHORED ON ITS LAST ONE AT OFFSET 63 K"},
         {"KEYS ACROSS SIXTY-FOUR BYTES ARE ANCHORED WITHIN THE FIRST SIXTY-FOUR ONLY"}};
     std::mt19937 random(7);
     const std::string alphabet = "KEYkey \r\n\x1A\x00\xE4\xC4\x8A\x9A\x9F\xFF.053VK"s;

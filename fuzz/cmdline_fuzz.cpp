@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/winexec.h"
+#include "platform/system/winexec.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/services/profile.h"
+#include "platform/system/profile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "almanac/clock.h"
-#include "platform/owl.h"
+#include "platform/platform.h"
 
 class TAlmanacApp : public TApplication {
   public:

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "almanac/daytext.h"
-#include "platform/services/winexec.h"
+#include "platform/system/winexec.h"
 #include "resources/ids.h"
 #include "shell/globals.h"
 

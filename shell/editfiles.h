@@ -2,7 +2,7 @@
 // started on it.
 #pragma once
 
-#include "platform/owl.h"
+#include "platform/platform.h"
 
 class TEditFilesDialog : public TDialog {
   public:

@@ -1,6 +1,6 @@
 // Almiko, the desktop program: today's almanac in one window.
 #include "almanac/clock.h"
-#include "platform/owl.h"
+#include "platform/platform.h"
 #include "resources/resources.h"
 #include "shell/app.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "almanac/clock.h"
-#include "platform/owl.h"
+#include "platform/platform.h"
 #include "shell/globals.h"
 
 class TAlmanacWindow : public TWindow {

@@ -1,6 +1,6 @@
 #include "shell/settings.h"
 
-#include "platform/services/profile.h"
+#include "platform/system/profile.h"
 
 namespace settings {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "almanac/clock.h"
-#include "platform/owl.h"
+#include "platform/platform.h"
 
 class TWorldClockDialog : public TDialog {
   public:

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/owl.h"
+#include "platform/platform.h"
 #include "platform/widgets.h"
 
 namespace fixture {

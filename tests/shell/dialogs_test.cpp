@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/ansi.h"
-#include "platform/services/profile.h"
+#include "platform/system/profile.h"
 #include "resources/ids.h"
 #include "shell/settings.h"
 #include "tests/shell/fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/owl.h"
+#include "platform/platform.h"
 #include "platform/testing.h"
 
 namespace shelltest {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "almanac/clock.h"
-#include "platform/owl.h"
+#include "platform/platform.h"
 #include "resources/resources.h"
 #include "shell/app.h"
 #include "shell/globals.h"

@@ -1,4 +1,4 @@
-#include "platform/services/profile.h"
+#include "platform/system/profile.h"
 
 #include <errno.h>
 #include <fcntl.h>

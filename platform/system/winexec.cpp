@@ -1,4 +1,4 @@
-#include "platform/services/winexec.h"
+#include "platform/system/winexec.h"
 
 #include <errno.h>
 #include <fcntl.h>

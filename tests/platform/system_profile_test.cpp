@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/services/profile.h"
+#include "platform/system/profile.h"
 
 namespace {
 

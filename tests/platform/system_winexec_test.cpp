@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/services/winexec.h"
+#include "platform/system/winexec.h"
 
 namespace {
 

@@ -1,9 +1,13 @@
 // TApplication: the main window's creation, the message loop and the exit code.
+#include "platform/internal/application.h"
+
 #include <FL/Fl.H>
 
 #include "platform/framework.h"
+#include "platform/internal/help_viewer.h"
 #include "platform/services.h"
-#include "platform/widgets.h"
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/widget_host.h"
 
 namespace {
 

@@ -7,7 +7,15 @@
 
 #include "charset/charset.h"
 #include "platform/framework.h"
-#include "platform/widgets.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/callback.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/input_field.h"
+#include "platform/widgets/label.h"
+#include "platform/widgets/static_text.h"
+#include "platform/widgets/text_area.h"
+#include "platform/widgets/widget_host.h"
 
 using platform::FrameOf;
 using platform::FrameWindow;

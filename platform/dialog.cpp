@@ -7,8 +7,12 @@
 
 #include "charset/charset.h"
 #include "platform/framework.h"
+#include "platform/internal/application.h"
+#include "platform/internal/display.h"
 #include "platform/testing.h"
-#include "platform/widgets.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/widget_host.h"
 
 using platform::FrameOf;
 using platform::FrameWindow;

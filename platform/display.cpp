@@ -1,11 +1,11 @@
 // The one place that needs FLTK's X11 header (its macros clash with the framework's names).
+#include "platform/internal/display.h"
+
 #include <FL/x.H>
 #include <time.h>
 #include <unistd.h>
 
 #include <string>
-
-#include "platform/widgets.h"
 
 namespace platform {
 

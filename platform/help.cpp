@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "charset/charset.h"
+#include "platform/internal/display.h"
+#include "platform/internal/help_viewer.h"
 #include "platform/services.h"
-#include "platform/widgets.h"
+#include "platform/widgets/fonts.h"
 
 #ifndef ALMIKO_DATA_DIR
 #define ALMIKO_DATA_DIR ""

@@ -8,9 +8,16 @@
 #include <string>
 
 #include "charset/charset.h"
+#include "platform/internal/application.h"
+#include "platform/internal/display.h"
 #include "platform/services.h"
 #include "platform/testing.h"
-#include "platform/widgets.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/static_text.h"
+#include "platform/widgets/text_layout.h"
+#include "platform/widgets/widget_host.h"
 
 namespace {
 

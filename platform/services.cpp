@@ -9,7 +9,9 @@
 
 #include "charset/charset.h"
 #include "platform/framework.h"
-#include "platform/widgets.h"
+#include "platform/internal/display.h"
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/widget_host.h"
 
 // A standard cursor: which FLTK shape stands for it.
 struct TCursorShape {

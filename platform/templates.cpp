@@ -4,9 +4,8 @@
 #include <FL/fl_draw.H>
 #include <strings.h>
 
-#include <cmath>
-
-#include "platform/widgets.h"
+#include "platform/internal/display.h"
+#include "platform/widgets/fonts.h"
 
 bool TResourceId::Matches(const TResourceId& other) const {
     if (name_ != nullptr || other.name_ != nullptr)
@@ -35,24 +34,8 @@ const TIconResource* TResourceTable::FindIcon(int id) const {
     return nullptr;
 }
 
-namespace platform {
-
-// A point is 1/72 inch and the screen is taken as 96 pixels per inch, as the templates were
-// designed for; FLTK sizes are pixels.
-Fl_Fontsize DialogFontSize(int pointSize) {
-    if (pointSize <= 0)
-        pointSize = 8;
-    return static_cast<Fl_Fontsize>(std::lround(pointSize * 96.0 / 72.0));
-}
-
-}  // namespace platform
-
-// The average width is measured over the 52 letters and rounded as Windows does it, so that a
-// template's texts fit their controls as they were designed to.
 TDialogUnits GetDialogUnits(const char* /*fontName*/, int pointSize) {
     platform::OpenDisplay();
     fl_font(platform::kDialogFont, platform::DialogFontSize(pointSize));
-    const int letters =
-        static_cast<int>(fl_width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return TDialogUnits{(letters / 26 + 1) / 2, fl_height()};
+    return TDialogUnits{platform::AverageCharWidth(), fl_height()};
 }

@@ -9,7 +9,8 @@
 
 #include "platform/framework.h"
 #include "platform/services.h"
-#include "platform/widgets.h"
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/widget_host.h"
 
 namespace platform {
 

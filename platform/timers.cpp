@@ -1,4 +1,6 @@
 // Window timers: WM_TIMER through the window's message table, on FLTK timeouts.
+#include "platform/internal/timers.h"
+
 #include <FL/Fl.H>
 
 #include <algorithm>
@@ -6,9 +8,9 @@
 #include <list>
 #include <memory>
 
+#include "platform/framework.h"
 #include "platform/services.h"
 #include "platform/testing.h"
-#include "platform/widgets.h"
 
 namespace {
 

@@ -1,11 +1,17 @@
 // TResponseTable, TWindowsObject and TWindow: message dispatch, the close protocol and the
 // creation of a main window with its menu and controls.
+#include <FL/Fl_Pixmap.H>
+
 #include <algorithm>
 
 #include "charset/charset.h"
 #include "platform/framework.h"
+#include "platform/internal/display.h"
+#include "platform/internal/timers.h"
 #include "platform/services.h"
-#include "platform/widgets.h"
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/menu_bar.h"
+#include "platform/widgets/widget_host.h"
 
 using platform::FrameOf;
 using platform::FrameWindow;

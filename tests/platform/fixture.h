@@ -13,8 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/display.h"
+#include "platform/internal/help_viewer.h"
 #include "platform/platform.h"
-#include "platform/widgets.h"
+#include "platform/widgets/button.h"
+#include "platform/widgets/callback.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/input_field.h"
+#include "platform/widgets/label.h"
+#include "platform/widgets/menu_bar.h"
+#include "platform/widgets/static_text.h"
+#include "platform/widgets/text_area.h"
+#include "platform/widgets/text_layout.h"
+#include "platform/widgets/widget_host.h"
 
 namespace fixture {
 

@@ -10,7 +10,9 @@
 #include <deque>
 
 #include "charset/charset.h"
-#include "platform/widgets.h"
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/menu_bar.h"
+#include "platform/widgets/widget_host.h"
 
 namespace shelltest {
 

@@ -1,0 +1,28 @@
+// Push buttons and radio buttons as the program's users know them from Windows.
+#pragma once
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Round_Button.H>
+
+namespace platform {
+
+// A button control of a window or dialog. FLTK buttons react to every mouse button and fire
+// their "&x" mnemonic on the bare letter; these answer only the left button and need Alt
+// (except in a dialog whose focus is not in an input field), and the default button answers
+// Enter and wears a dark outline.
+template <class Base>
+class ButtonControl : public Base {
+  public:
+    ButtonControl(int x, int y, int w, int h) : Base(x, y, w, h) {}
+    int handle(int event) override;
+    void draw() override;
+    bool isDefault = false;
+};
+
+using PushButton = ButtonControl<Fl_Button>;
+using RadioButton = ButtonControl<Fl_Round_Button>;
+
+extern template class ButtonControl<Fl_Button>;
+extern template class ButtonControl<Fl_Round_Button>;
+
+}  // namespace platform

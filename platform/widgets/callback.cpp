@@ -1,0 +1,38 @@
+#include "platform/widgets/callback.h"
+
+#include <FL/Fl_Widget.H>
+
+#include "platform/framework.h"
+#include "platform/widgets/frame_window.h"
+
+namespace platform {
+
+namespace {
+
+// The WParam of a table message: the control id or command number within its range.
+WPARAM NumberWithinRange(unsigned message) {
+    if (message >= CM_FIRST)
+        return message - CM_FIRST;
+    if (message >= ID_FIRST)
+        return message - ID_FIRST;
+    return message;
+}
+
+}  // namespace
+
+void* CallbackData(unsigned message) {
+    return reinterpret_cast<void*>(static_cast<fl_intptr_t>(message));
+}
+
+void DispatchCallback(Fl_Widget* widget, void* data) {
+    FrameWindow* frame = FrameContaining(widget);
+    if (frame == nullptr || frame->owner == nullptr)
+        return;
+    TMessage msg;
+    msg.Receiver = frame->owner;
+    msg.Message = static_cast<unsigned>(reinterpret_cast<fl_intptr_t>(data));
+    msg.WParam = NumberWithinRange(msg.Message);
+    frame->owner->DispatchAMessage(msg.Message, msg);
+}
+
+}  // namespace platform

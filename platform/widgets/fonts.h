@@ -1,0 +1,19 @@
+// The fonts of the framework's windows and the font metrics that lay out their texts.
+#pragma once
+
+#include <FL/Enumerations.H>
+
+namespace platform {
+
+// Controls of a main window use the toolkit's normal font, dialogs the font that stands for the
+// template's "Helv" 8 point.
+inline constexpr Fl_Font kWindowFont = FL_HELVETICA;
+inline constexpr Fl_Fontsize kWindowFontSize = 14;
+inline constexpr Fl_Font kDialogFont = FL_HELVETICA;
+
+// The pixel size of a dialog template's font of that many points (8 when none is given).
+Fl_Fontsize DialogFontSize(int pointSize);
+// Windows' average character width of the current font.
+int AverageCharWidth();
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/widgets/frame_window.h"
+
+#include <FL/Fl.H>
+
+#include <cstdlib>
+
+#include "platform/internal/display.h"
+#include "platform/widgets/menu_bar.h"
+#include "platform/widgets/static_text.h"
+
+namespace platform {
+
+namespace {
+
+// The window manager's close and Escape both arrive here. A dialog answers both as Cancel, as
+// Windows dialogs do; a main window closes only on the close request, never on Escape.
+void WindowCallback(Fl_Widget* widget, void*) {
+    FrameWindow* frame = FrameContaining(widget);
+    if (frame == nullptr || frame->owner == nullptr)
+        return;
+    TMessage msg;
+    msg.Receiver = frame->owner;
+    if (frame->isDialog) {
+        msg.Message = ID_FIRST + IDCANCEL;
+        msg.WParam = IDCANCEL;
+        frame->owner->DispatchAMessage(msg.Message, msg);
+    } else if (Fl::event() == FL_CLOSE) {
+        msg.Message = WM_FIRST + WM_CLOSE;
+        frame->owner->DispatchAMessage(msg.Message, msg);
+    }
+}
+
+bool IsFocusMovingKey(int key) {
+    return key == FL_Tab || key == FL_Left || key == FL_Right || key == FL_Up || key == FL_Down;
+}
+
+}  // namespace
+
+FrameWindow* FrameContaining(Fl_Widget* widget) {
+    Fl_Window* top = widget->as_window() != nullptr ? widget->as_window() : widget->window();
+    return dynamic_cast<FrameWindow*>(top);
+}
+
+FrameWindow::FrameWindow(TWindowsObject* owner, int w, int h, bool isDialog)
+    : Fl_Double_Window(w, h), owner(owner), isDialog(isDialog) {
+    end();
+    callback(WindowCallback);
+    if (!isDialog && owner != nullptr) {
+        const char* report = std::getenv("ALMIKO_FIRST_FRAME_EXIT");
+        reportFirstFrame_ = report != nullptr && *report != '\0';
+    }
+}
+
+void FrameWindow::flush() {
+    Fl_Double_Window::flush();
+    if (reportFirstFrame_)
+        ReportFirstFrameAndExit();
+}
+
+FrameWindow::~FrameWindow() = default;
+
+bool FrameWindow::OverControl(int x, int y) const {
+    for (int i = 0; i < children(); ++i) {
+        const Fl_Widget* child = this->child(i);
+        if (!child->visible() || dynamic_cast<const StaticText*>(child) != nullptr)
+            continue;  // static texts let the click through to the window, as on Windows
+        if (x >= child->x() && x < child->x() + child->w() && y >= child->y() &&
+            y < child->y() + child->h())
+            return true;
+    }
+    return false;
+}
+
+int FrameWindow::handle(int event) {
+    switch (event) {
+        case FL_PUSH:
+            if (Fl::event_button() == FL_RIGHT_MOUSE && owner != nullptr &&
+                !OverControl(Fl::event_x(), Fl::event_y())) {
+                TMessage msg;
+                msg.Receiver = owner;
+                msg.Message = WM_FIRST + WM_RBUTTONDOWN;
+                msg.LParam = MAKELONG(static_cast<unsigned>(Fl::event_x()),
+                                      static_cast<unsigned>(Fl::event_y() - clientTop));
+                owner->DispatchAMessage(msg.Message, msg);
+                return 1;
+            }
+            break;
+        case FL_KEYBOARD:
+            // A main window is no dialog: the keys that move the focus in a dialog do nothing
+            // here once the focused control has declined them.
+            if (!isDialog && IsFocusMovingKey(Fl::event_key()))
+                return 1;
+            break;
+        default:
+            break;
+    }
+    return Fl_Double_Window::handle(event);
+}
+
+void FrameWindow::resize(int x, int y, int w, int h) {
+    const bool resized = w != this->w() || h != this->h();
+    Fl_Double_Window::resize(x, y, w, h);
+    if (resized && menuBar != nullptr)
+        menuBar->resize(0, 0, w, menuBar->h());
+}
+
+Fl_Color SystemColor(int colorIndex) {
+    switch (colorIndex) {
+        case COLOR_WINDOW:
+            return FL_WHITE;
+        case COLOR_INACTIVEBORDER:
+        case COLOR_BTNFACE:
+            return fl_rgb_color(192, 192, 192);
+        default:
+            return FL_BACKGROUND_COLOR;
+    }
+}
+
+}  // namespace platform

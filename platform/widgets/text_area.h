@@ -1,0 +1,36 @@
+// The multi-line read-only text area of the main window.
+#pragma once
+
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
+
+#include <string>
+#include <string_view>
+
+#include "platform/textmap.h"
+
+namespace platform {
+
+// Keeps the text buffer alive until the display that shows it has been destroyed.
+struct TextBufferHolder {
+    mutable Fl_Text_Buffer heldBuffer;
+};
+
+// Shows the 1252 text with LF line ends, keeps the text as set, and maps positions back to it
+// (a line break counts as its CR LF).
+class TextArea : private TextBufferHolder, public Fl_Text_Display {
+  public:
+    TextArea(int x, int y, int w, int h);
+    ~TextArea() override;
+    int handle(int event) override;
+    void SetText(std::string_view text1252);
+    const std::string& Text() const { return map_.Original(); }
+    // Selection in 1252 positions of the text as set.
+    void GetSelection(int& start, int& end) const;
+    void SetSelection(int start, int end);
+
+  private:
+    TextMap map_;
+};
+
+}  // namespace platform

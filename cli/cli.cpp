@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <string>
 
 #include "almanac/datekeys.h"
@@ -7,12 +8,13 @@
 #include "almanac/typeddate.h"
 #include "almanac/worldclock.h"
 #include "charset/charset.h"
+#include "cli/options.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "K\xE4ytt\xF6: almiko-cli [--raw] KOMENTO\n"
+    "K\xE4ytt\xF6: almiko-cli [VALITSIMET] KOMENTO [ARGUMENTTI]\n"
     "\n"
     "  today          t\xE4m\xE4n p\xE4iv\xE4n tapahtumat ja muistettavat\n"
     "  day P\xC4IV\xC4YS    p\xE4iv\xE4n tapahtumat, esimerkiksi 24.12 tai 1,5\n"
@@ -21,7 +23,9 @@ constexpr std::string_view kUsage =
     "  clock          kello maailmalla\n"
     "\n"
     "  --raw          tekstialueen tavut sellaisinaan (Windows-1252, CR LF)\n"
-    "  --help         t\xE4m\xE4 ohje\n"
+    "  --help, -h     t\xE4m\xE4 ohje\n"
+    "  --version      ohjelman versio\n"
+    "  --             p\xE4\xE4tt\xE4\xE4 valitsimet (SANA voi alkaa viivalla)\n"
     "\n"
     "P\xE4iv\xE4tiedostot luetaan nykyisest\xE4 hakemistosta.\n";
 
@@ -76,13 +80,54 @@ class Output {
     std::ostream& out_;
 };
 
-void Usage(std::ostream& stream) {
-    stream << TerminalText(kUsage);
+constexpr std::string_view kProgram = "almiko-cli";
+constexpr std::string_view kNoCommand = "komento puuttuu";
+constexpr std::string_view kUnknownCommand = "tuntematon komento: ";
+constexpr std::string_view kCommand = "komento ";
+constexpr std::string_view kNeedsOperand = " tarvitsee argumentin ";
+
+// The options, wherever they stand on the line; "--" ends them.
+constexpr Option kOptions[] = {
+    {"--raw"},
+    {"--help", "-h"},
+    {"--version"},
+};
+
+// The commands, and how many operands each takes (the operand's name as the usage shows it).
+struct Command {
+    std::string_view name;
+    std::size_t least = 0;
+    std::size_t most = 0;
+    std::string_view operand1252 = {};
+};
+constexpr Command kCommands[] = {
+    {"today"},
+    {"day", 1, 1, "P\xC4IV\xC4YS"},
+    {"search", 1, 1, "SANA"},
+    {"clock"},
+};
+
+int UsageError(std::ostream& err, std::string_view problem) {
+    err << UsageErrorText(kProgram, problem);
+    return kRefused;
 }
 
-int UsageError(std::ostream& err) {
-    Usage(err);
-    return kRefused;
+// Checks the command and its operands against the table; an empty text when they fit.
+std::string CommandProblem(std::span<const std::string> words) {
+    if (words.empty())
+        return std::string(kNoCommand);
+    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                      [&](const Command& c) { return c.name == words[0]; });
+    if (command == std::end(kCommands))
+        return std::string(kUnknownCommand) + ArgumentForMessage(words[0]);
+    const std::size_t given = words.size() - 1;
+    if (given < command->least) {
+        return std::string(kCommand) + std::string(command->name) + std::string(kNeedsOperand) +
+               TerminalText(command->operand1252);
+    }
+    if (given > command->most)
+        return ExtraOperand(words[command->most + 1]);
+    return {};
 }
 
 int Refuse(std::ostream& err) {
@@ -176,34 +221,31 @@ std::string TerminalText(std::string_view text1252) {
 
 int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
            std::ostream& err) {
-    bool raw = false;
-    std::size_t next = 0;
-    for (; next < args.size() && args[next].starts_with("-"); ++next) {
-        if (args[next] == "--raw") {
-            raw = true;
-        } else if (args[next] == "--help" || args[next] == "-h") {
-            Usage(out);
-            return kSuccess;
-        } else {
-            return UsageError(err);
-        }
+    CommandLine line;
+    std::string problem;
+    if (!ParseCommandLine(args, kOptions, line, problem))
+        return UsageError(err, problem);
+    if (line.Has("--help")) {
+        out << TerminalText(kUsage);
+        return kSuccess;
     }
-    if (next == args.size())
-        return UsageError(err);
-    const std::string& command = args[next++];
-    const std::span<const std::string> operands = args.subspan(next);
-    Output output(raw, out);
+    if (line.Has("--version")) {
+        out << VersionText(kProgram);
+        return kSuccess;
+    }
+    problem = CommandProblem(line.operands);
+    if (!problem.empty())
+        return UsageError(err, problem);
 
-    if (command == "today" && operands.empty())
+    const std::string& command = line.operands[0];
+    Output output(line.Has("--raw"), out);
+    if (command == "today")
         return Today(clock, output);
-    if (command == "clock" && operands.empty())
+    if (command == "clock")
         return WorldClock(clock, output);
-    if (command == "day" && operands.size() == 1)
-        return Day(clock, operands[0], output, err);
-    if (command == "search" && operands.size() == 1) {
-        return Search(clock, operands[0], output, err);
-    }
-    return UsageError(err);
+    if (command == "day")
+        return Day(clock, line.operands[1], output, err);
+    return Search(clock, line.operands[1], output, err);
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/day_folder.h"
@@ -28,15 +29,14 @@ std::string ReadAll(int fd) {
 
 // Starts the program in the given folder with stdout and stderr in files, and waits for it.
 // Standard output goes to stdoutPath when one is given.
-Outcome RunProgram(const std::filesystem::path& folder, std::vector<std::string> args,
-                   const char* stdoutPath = nullptr) {
+Outcome RunBinary(std::string program, const std::filesystem::path& folder,
+                  std::vector<std::string> args, const char* stdoutPath = nullptr) {
     // The output goes beside the test, never into the folder, which may be the sample files'.
     const std::string stem =
         (std::filesystem::temp_directory_path() / ("almiko-cli-run-" + std::to_string(::getpid())))
             .string();
     const std::string outPath = stem + ".out", errPath = stem + ".err";
     std::vector<char*> argv;
-    std::string program = ALMIKO_CLI_BINARY;
     argv.push_back(program.data());
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -65,6 +65,11 @@ Outcome RunProgram(const std::filesystem::path& folder, std::vector<std::string>
     ::unlink(outPath.c_str());
     ::unlink(errPath.c_str());
     return run;
+}
+
+Outcome RunProgram(const std::filesystem::path& folder, std::vector<std::string> args,
+                   const char* stdoutPath = nullptr) {
+    return RunBinary(ALMIKO_CLI_BINARY, folder, std::move(args), stdoutPath);
 }
 
 class CliBinaryTest : public DayFolderTest {};
@@ -104,6 +109,28 @@ TEST_F(CliBinaryTest, RefusalsAndUsage) {
     const Outcome help = RunProgram(Folder(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("almiko-cli"), std::string::npos);
+}
+
+// Both programs answer --version and refuse what they do not take before they look for day files
+// or a display.
+TEST_F(CliBinaryTest, BothProgramsFollowTheConventions) {
+    std::vector<std::string> programs = {ALMIKO_CLI_BINARY};
+#ifdef ALMIKO_DESKTOP_BINARY
+    programs.push_back(ALMIKO_DESKTOP_BINARY);
+#endif
+    for (const std::string& program : programs) {
+        const std::string name = std::filesystem::path(program).filename().string();
+        const Outcome version = RunBinary(program, Folder(), {"--version"});
+        EXPECT_EQ(version.status, 0) << name;
+        EXPECT_EQ(version.out, name + " " ALMIKO_VERSION "\n");
+        EXPECT_EQ(version.err, "") << name;
+
+        const Outcome unknown = RunBinary(program, Folder(), {"--frobnicate"});
+        EXPECT_EQ(unknown.status, 2) << name;
+        EXPECT_EQ(unknown.out, "") << name;
+        EXPECT_EQ(unknown.err, name + ": tuntematon valitsin: --frobnicate\nLis\u00e4tietoja: " +
+                                   name + " --help\n");
+    }
 }
 
 TEST_F(CliBinaryTest, TodayAndClockRunWithoutDayFiles) {

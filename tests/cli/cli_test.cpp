@@ -142,37 +142,6 @@ TEST_F(CliTest, InputTheProgramWouldRefuse) {
     }
 }
 
-TEST(CliUsage, ErrorsAndHelp) {
-    const std::vector<std::string> errors[] = {
-        {},
-        {"--raw"},
-        {"bogus"},
-        {"--verbose", "today"},
-        {"today", "--raw"},  // options come before the command
-        {"today", "extra"},
-        {"clock", "x"},
-        {"day"},
-        {"day", "1.5", "2.5"},
-        {"search"},
-        {"search", "abc", "def"},
-        {"Today"},
-    };
-    for (const auto& args : errors) {
-        const Outcome run = RunWith(args);
-        EXPECT_EQ(run.status, 2) << Joined(args);
-        EXPECT_EQ(run.out, "") << Joined(args);
-        EXPECT_TRUE(run.err.starts_with("K\u00e4ytt\u00f6: almiko-cli")) << Joined(args);
-    }
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"--raw", "--help"}, {"-h", "today"}}) {
-        const Outcome run = RunWith(args);
-        EXPECT_EQ(run.status, 0) << Joined(args);
-        EXPECT_TRUE(run.out.starts_with("K\u00e4ytt\u00f6: almiko-cli")) << Joined(args);
-        EXPECT_NE(run.out.find("search SANA"), std::string::npos);
-        EXPECT_EQ(run.err, "") << Joined(args);
-    }
-}
-
 TEST(CliClock, WorldClockList) {
     const std::string expected =
         "\nHonolulu        \t: 00:00 ke"

@@ -1,0 +1,50 @@
+#include "shell/commandline.h"
+
+#include "charset/charset.h"
+#include "cli/options.h"
+
+namespace {
+
+constexpr std::string_view kProgram = "almiko";
+
+constexpr std::string_view kUsage =
+    "K\xE4ytt\xF6: almiko [VALITSIMET]\n"
+    "\n"
+    "P\xE4iv\xE4n almanakka ikkunassa: nimip\xE4iv\xE4t, historia, syntym\xE4p\xE4iv\xE4t,\n"
+    "muistettavat ja p\xE4iv\xE4n sana.\n"
+    "\n"
+    "  --help, -h     t\xE4m\xE4 ohje\n"
+    "  --version      ohjelman versio\n";
+
+constexpr cli::Option kOptions[] = {
+    {"--help", "-h"},
+    {"--version"},
+};
+
+constexpr int kSuccess = 0;
+constexpr int kRefused = 2;
+
+}  // namespace
+
+std::optional<int> EndsBeforeWindow(std::span<const std::string> args, std::ostream& out,
+                                    std::ostream& err) {
+    cli::CommandLine line;
+    std::string problem;
+    if (!cli::ParseCommandLine(args, kOptions, line, problem)) {
+        err << cli::UsageErrorText(kProgram, problem);
+        return kRefused;
+    }
+    if (line.Has("--help")) {
+        out << charset::Utf8From1252(kUsage);
+        return kSuccess;
+    }
+    if (line.Has("--version")) {
+        out << cli::VersionText(kProgram);
+        return kSuccess;
+    }
+    if (!line.operands.empty()) {
+        err << cli::UsageErrorText(kProgram, cli::ExtraOperand(line.operands[0]));
+        return kRefused;
+    }
+    return std::nullopt;
+}

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "almanac/datekeys.h"
+#include "almanac/dayfolder.h"
 #include "almanac/dayscan.h"
 
 namespace almanac {
@@ -80,8 +81,8 @@ class FileComposer final : public SelectedLineSink {
 
 }  // namespace
 
-void ComposeDayText(const Clock& clock, std::string_view dayKey, bool search, bool periodic,
-                    std::int16_t& scanTotal, std::string& out) {
+void ComposeDayText(const Clock& clock, std::string_view folder, std::string_view dayKey,
+                    bool search, bool periodic, std::int16_t& scanTotal, std::string& out) {
     // The window keeps its key as a C string: nothing after a NUL is part of it.
     dayKey = dayKey.substr(0, dayKey.find('\0'));
 
@@ -108,7 +109,7 @@ void ComposeDayText(const Clock& clock, std::string_view dayKey, bool search, bo
         if (scanTotal >= kScanLimit)
             break;
         FileComposer composer(file, weeklyKey, monthlyKey, scanTotal, result);
-        if (ScanDayFile(file.fileName, keys, composer) == ScanOutcome::Stopped)
+        if (ScanDayFile(DayFilePath(folder, file).c_str(), keys, composer) == ScanOutcome::Stopped)
             break;
     }
 

@@ -13,7 +13,7 @@
 namespace almanac {
 
 struct DayFile {
-    const char* fileName;        // bare name, opened relative to the current directory
+    const char* fileName;        // bare name, opened in the day-file folder
     const char* heading;         // Windows-1252, shown as it stands
     const char* category;        // Windows-1252 label of the edit-files dialog
     int radioId;                 // the edit-files dialog's radio button
@@ -33,12 +33,13 @@ inline constexpr const char* kSearchTitle = "Etsitty : ";
 // past the end.
 std::string CopyField(std::string_view src, std::size_t start, std::size_t length);
 
-// Composes the day text for dayKey (an upper-case date key or search word, Windows-1252) into
-// out, replacing its content. search adds the title line; periodic also selects the weekly and
+// Composes the day text for dayKey (an upper-case date key or search word, Windows-1252) from the
+// day files in folder (ChooseDayFolder; empty for the working folder) into out, replacing its
+// content. search adds the title line; periodic also selects the weekly and
 // monthly entries of the clock's today. scanTotal is the caller's running total (the window sets
 // it to 0 first); the length of every selected line is added to it. Lines end in CR LF; the text
 // grows as needed and is never cut. Missing day files contribute nothing.
-void ComposeDayText(const Clock& clock, std::string_view dayKey, bool search, bool periodic,
-                    std::int16_t& scanTotal, std::string& out);
+void ComposeDayText(const Clock& clock, std::string_view folder, std::string_view dayKey,
+                    bool search, bool periodic, std::int16_t& scanTotal, std::string& out);
 
 }  // namespace almanac

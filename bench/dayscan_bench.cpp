@@ -49,7 +49,7 @@ void Compose(benchmark::State& state, fs::path dir, std::string key, bool search
     std::string out;
     for (auto _ : state) {
         std::int16_t total = 0;
-        almanac::ComposeDayText(kClock, key, search, periodic, total, out);
+        almanac::ComposeDayText(kClock, "", key, search, periodic, total, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * DayFileBytes(dir)));

@@ -1,9 +1,11 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "almanac/datekeys.h"
+#include "almanac/dayfolder.h"
 #include "almanac/daytext.h"
 #include "almanac/typeddate.h"
 #include "almanac/worldclock.h"
@@ -22,12 +24,15 @@ constexpr std::string_view kUsage =
     "24 merkki\xE4)\n"
     "  clock          kello maailmalla\n"
     "\n"
+    "  -d KANSIO      p\xE4iv\xE4tiedostojen kansio (my\xF6s --folder KANSIO)\n"
     "  --raw          tekstialueen tavut sellaisinaan (Windows-1252, CR LF)\n"
     "  --help, -h     t\xE4m\xE4 ohje\n"
     "  --version      ohjelman versio\n"
     "  --             p\xE4\xE4tt\xE4\xE4 valitsimet (SANA voi alkaa viivalla)\n"
     "\n"
-    "P\xE4iv\xE4tiedostot luetaan nykyisest\xE4 hakemistosta.\n";
+    "P\xE4iv\xE4tiedostot luetaan kansiosta, joka annetaan valitsimella -d; muuten nykyisest\xE4\n"
+    "kansiosta, jos siin\xE4 on jokin p\xE4iv\xE4tiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN);\n"
+    "muuten omasta kansiosta $XDG_DATA_HOME/almiko (~/.local/share/almiko).\n";
 
 constexpr std::string_view kCheckInput = "Tarkista sy\xF6tt\xF6si!\n";
 constexpr std::string_view kTodayLine = "T\xE4n\xE4\xE4n on : ";
@@ -88,6 +93,7 @@ constexpr std::string_view kNeedsOperand = " tarvitsee argumentin ";
 
 // The options, wherever they stand on the line; "--" ends them.
 constexpr Option kOptions[] = {
+    {"--folder", "-d", true},
     {"--raw"},
     {"--help", "-h"},
     {"--version"},
@@ -135,41 +141,42 @@ int Refuse(std::ostream& err) {
     return kRefused;
 }
 
-std::string ComposedView(const almanac::Clock& clock, std::string_view key, bool search,
-                         bool periodic) {
+std::string ComposedView(const almanac::Clock& clock, std::string_view folder, std::string_view key,
+                         bool search, bool periodic) {
     std::int16_t scanTotal = 0;
     std::string text;
-    almanac::ComposeDayText(clock, key, search, periodic, scanTotal, text);
+    almanac::ComposeDayText(clock, folder, key, search, periodic, scanTotal, text);
     return text;
 }
 
-int Today(const almanac::Clock& clock, Output& output) {
+int Today(const almanac::Clock& clock, std::string_view folder, Output& output) {
     std::string longDate;
     std::string key;
     almanac::FormatDate(clock, longDate, almanac::kLongDate);
     almanac::FormatDate(clock, key, almanac::kDateKey);
     output.TerminalLine(std::string(kTodayLine) + longDate);
-    output.Text(ComposedView(clock, key, false, true));
+    output.Text(ComposedView(clock, folder, key, false, true));
     return kSuccess;
 }
 
-int Day(const almanac::Clock& clock, std::string_view argument, Output& output, std::ostream& err) {
+int Day(const almanac::Clock& clock, std::string_view folder, std::string_view argument,
+        Output& output, std::ostream& err) {
     std::string date;
     if (!TypedArgument(argument, date) || date.size() < kShortestDate ||
         almanac::NormalizeDate(date) != 0) {
         return Refuse(err);
     }
     output.TerminalLine(std::string(kChosenDayLine) + date);
-    output.Text(ComposedView(clock, date, false, false));
+    output.Text(ComposedView(clock, folder, date, false, false));
     return kSuccess;
 }
 
-int Search(const almanac::Clock& clock, std::string_view argument, Output& output,
-           std::ostream& err) {
+int Search(const almanac::Clock& clock, std::string_view folder, std::string_view argument,
+           Output& output, std::ostream& err) {
     std::string word;
     if (!TypedArgument(argument, word) || word.size() < kShortestWord)
         return Refuse(err);
-    output.Text(ComposedView(clock, word, true, false));
+    output.Text(ComposedView(clock, folder, word, true, false));
     return kSuccess;
 }
 
@@ -237,15 +244,25 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
     if (!problem.empty())
         return UsageError(err, problem);
 
+    // Only reads: a folder that is not there is refused, never made.
+    const std::optional<std::string> given =
+        line.Has("--folder") ? std::optional<std::string>(line.Value("--folder")) : std::nullopt;
+    const almanac::DayFolder folder =
+        almanac::ChooseDayFolder(almanac::SystemDayFolderInputs(given));
+    if (folder.problem != almanac::DayFolderProblem::None) {
+        err << TerminalText(almanac::DayFolderMessage(folder) + "\n");
+        return kRefused;
+    }
+
     const std::string& command = line.operands[0];
     Output output(line.Has("--raw"), out);
     if (command == "today")
-        return Today(clock, output);
+        return Today(clock, folder.path, output);
     if (command == "clock")
         return WorldClock(clock, output);
     if (command == "day")
-        return Day(clock, line.operands[1], output, err);
-    return Search(clock, line.operands[1], output, err);
+        return Day(clock, folder.path, line.operands[1], output, err);
+    return Search(clock, folder.path, line.operands[1], output, err);
 }
 
 }  // namespace cli

@@ -18,8 +18,9 @@ inline constexpr int kRefused = 2;  // a usage error, or input the program would
 // The program's own message for a failure it cannot name (Windows-1252).
 inline constexpr std::string_view kWriteFailedMessage = "Tapahtui jokin virhe!\n";
 
-// Runs one command line (without the program's name) against the day files of the current
-// directory and returns the exit status. The views go to out; messages and usage errors to err.
+// Runs one command line (without the program's name) against the day files of the day-file
+// folder (-d FOLDER, else as almanac::ChooseDayFolder decides) and returns the exit status. The
+// views go to out; messages and usage errors to err.
 int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
            std::ostream& err);
 

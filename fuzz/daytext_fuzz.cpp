@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const almanac::FixedClock clock({2024, 2, 5, 1}, {12, 0, 0});
     std::int16_t scanTotal = 0;
     std::string out;
-    almanac::ComposeDayText(clock, key, (flags & 0x20) != 0, (flags & 0x40) != 0, scanTotal, out);
+    almanac::ComposeDayText(clock, "", key, (flags & 0x20) != 0, (flags & 0x40) != 0, scanTotal,
+                            out);
     // The total stops growing with the line that reaches 8000, and a line counts at most 1024.
     if (scanTotal < 0 || scanTotal > 8000 + 1023)
         std::abort();

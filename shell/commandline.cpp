@@ -8,13 +8,19 @@ namespace {
 constexpr std::string_view kProgram = "almiko";
 
 constexpr std::string_view kUsage =
-    "K\xE4ytt\xF6: almiko [VALITSIMET]\n"
+    "K\xE4ytt\xF6: almiko [VALITSIMET] [KANSIO]\n"
     "\n"
     "P\xE4iv\xE4n almanakka ikkunassa: nimip\xE4iv\xE4t, historia, syntym\xE4p\xE4iv\xE4t,\n"
     "muistettavat ja p\xE4iv\xE4n sana.\n"
     "\n"
+    "  KANSIO         p\xE4iv\xE4tiedostojen kansio\n"
     "  --help, -h     t\xE4m\xE4 ohje\n"
-    "  --version      ohjelman versio\n";
+    "  --version      ohjelman versio\n"
+    "\n"
+    "Ilman kansiota p\xE4iv\xE4tiedostot luetaan nykyisest\xE4 kansiosta, jos siin\xE4 on jokin\n"
+    "p\xE4iv\xE4tiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN); muuten omasta kansiosta\n"
+    "$XDG_DATA_HOME/almiko (~/.local/share/almiko), joka tehd\xE4\xE4n ensimm\xE4isell\xE4 "
+    "kerralla.\n";
 
 constexpr cli::Option kOptions[] = {
     {"--help", "-h"},
@@ -27,7 +33,7 @@ constexpr int kRefused = 2;
 }  // namespace
 
 std::optional<int> EndsBeforeWindow(std::span<const std::string> args, std::ostream& out,
-                                    std::ostream& err) {
+                                    std::ostream& err, std::optional<std::string>& folder) {
     cli::CommandLine line;
     std::string problem;
     if (!cli::ParseCommandLine(args, kOptions, line, problem)) {
@@ -42,9 +48,12 @@ std::optional<int> EndsBeforeWindow(std::span<const std::string> args, std::ostr
         out << cli::VersionText(kProgram);
         return kSuccess;
     }
-    if (!line.operands.empty()) {
-        err << cli::UsageErrorText(kProgram, cli::ExtraOperand(line.operands[0]));
+    if (line.operands.size() > 1) {
+        err << cli::UsageErrorText(kProgram, cli::ExtraOperand(line.operands[1]));
         return kRefused;
     }
+    folder.reset();
+    if (!line.operands.empty())
+        folder = line.operands[0];
     return std::nullopt;
 }

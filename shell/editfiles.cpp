@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "almanac/dayfolder.h"
 #include "almanac/daytext.h"
 #include "platform/system/winexec.h"
 #include "resources/ids.h"
@@ -11,6 +12,25 @@ namespace {
 
 // WinExec answers a value below this when the program could not be started.
 constexpr unsigned kFirstSuccess = 32;
+
+// The chosen file's argument: as it stands for the working folder, else the file's path in the
+// day-file folder, quoted as one word whatever blanks or quotes the folder's name holds.
+std::string FileArgument() {
+    if (globals::DayFolder.empty())
+        return globals::SelectedFile;
+    for (const almanac::DayFile& file : almanac::DayFileTable) {
+        if (std::string_view(file.editorArgument) != globals::SelectedFile)
+            continue;
+        std::string argument = " \"";
+        for (const char c : almanac::DayFilePath(globals::DayFolder, file)) {
+            argument += c;
+            if (c == '"')
+                argument += '"';
+        }
+        return argument + '"';
+    }
+    return globals::SelectedFile;
+}
 
 }  // namespace
 
@@ -46,7 +66,7 @@ void TEditFilesDialog::SetupWindow() {
 // The command line is the setting, its blank and the file's argument, which begins with a blank
 // of its own. It is assembled apart from EditorCommand, so nothing is ever cut.
 void TEditFilesDialog::IDOpenEditor(TMessage&) {
-    const std::string commandLine = globals::EditorCommand + globals::SelectedFile;
+    const std::string commandLine = globals::EditorCommand + FileArgument();
     if (WinExec(commandLine.c_str(), SW_SHOW) < kFirstSuccess)
         MessageBox(HWindow, "Tapahtui jokin virhe!", "Virhe", MB_OK);
     CloseWindow(IDOK);

@@ -28,6 +28,9 @@ inline char SelectedFile[kKeySize];
 inline std::string EditorCommand;
 // The clock as shown, H:MM.
 inline char ClockText[kClockSize];
+// The folder that every day file is named in (almanac::ChooseDayFolder); empty stands for the
+// working folder.
+inline std::string DayFolder;
 
 // Copies text into a fixed buffer, cut to what the buffer holds, always terminated.
 template <std::size_t N>
@@ -42,6 +45,7 @@ void Assign(char (&buffer)[N], std::string_view text) {
 inline void Reset() {
     CurrentKey[0] = DateInput[0] = SearchInput[0] = SelectedFile[0] = ClockText[0] = '\0';
     EditorCommand.clear();
+    DayFolder.clear();
 }
 
 }  // namespace globals

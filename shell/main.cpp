@@ -1,18 +1,47 @@
 // Almiko, the desktop program: today's almanac in one window.
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "almanac/clock.h"
+#include "almanac/dayfolder.h"
+#include "charset/charset.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "shell/app.h"
 #include "shell/commandline.h"
+#include "shell/globals.h"
+
+namespace {
+
+// A folder on the command line that cannot be used.
+constexpr int kRefused = 2;
+
+// Said both on the terminal and, when there is a display, in a message box: a program started
+// from a launcher has no terminal to read.
+int Refuse(const std::string& message1252) {
+    std::cerr << charset::Utf8From1252(message1252) << '\n';
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0')
+        MessageBox(nullptr, message1252.c_str(), "Virhe", MB_OK);
+    return kRefused;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (const auto status = EndsBeforeWindow(args, std::cout, std::cerr))
+    std::optional<std::string> given;
+    if (const auto status = EndsBeforeWindow(args, std::cout, std::cerr, given))
         return std::cout.flush() ? *status : 1;
+    const almanac::DayFolder folder =
+        almanac::ChooseDayFolder(almanac::SystemDayFolderInputs(given));
+    if (folder.problem != almanac::DayFolderProblem::None)
+        return Refuse(almanac::DayFolderMessage(folder));
+    globals::DayFolder = folder.path;
+
     const almanac::SystemClock clock;
     TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock);
     app.Run();

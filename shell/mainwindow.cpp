@@ -128,7 +128,7 @@ void TAlmanacWindow::RefreshDayText(bool search, bool periodic) {
 }
 
 void TAlmanacWindow::ComposeDayText(std::string& out, bool search, bool periodic) {
-    almanac::ComposeDayText(clock_, globals::CurrentKey, search, periodic, ScanTotal, out);
+    almanac::ComposeDayText(clock_, globals::DayFolder, globals::CurrentKey, search, periodic, ScanTotal, out);
 }
 
 std::string TAlmanacWindow::CopyField(std::string_view src, std::size_t start, std::size_t length) {

@@ -53,7 +53,8 @@ class ComposeDayTextTest : public ::testing::Test {
                             const almanac::Clock& clock = kWednesday) {
         Composed composed;
         composed.text = "previous view";
-        almanac::ComposeDayText(clock, key, search, periodic, composed.scanTotal, composed.text);
+        almanac::ComposeDayText(clock, "", key, search, periodic, composed.scanTotal,
+                                composed.text);
         return composed;
     }
 

@@ -142,6 +142,54 @@ TEST_F(CliTest, InputTheProgramWouldRefuse) {
     }
 }
 
+// -d names the folder, also over a working folder that holds day files; without it the working
+// folder serves only when it holds one, else the user's own folder. A bad -d is refused and
+// nothing is made.
+TEST_F(CliTest, DayFolderOption) {
+    WriteSampleFiles();
+    const std::filesystem::path other = Folder() / "muut p\u00e4iv\u00e4t";
+    std::filesystem::create_directories(other);
+    Write((other / "ALMIKO.SAN").c_str(), " 24.12.0000  Joulu\r\n");
+    const std::string otherView =
+        "P\u00e4iv\u00e4, jonka tapahtumat n\u00e4yt\u00e4n: 24.12.\n"
+        "\nP\u00c4IV\u00c4N SANA:\n24.12. Joulu\n\n";
+    EXPECT_EQ(RunWith({"-d", other.string(), "day", "24.12"}).out, otherView);
+    EXPECT_EQ(RunWith({"-d", "muut p\u00e4iv\u00e4t", "day", "24.12"}).out, otherView);
+    EXPECT_EQ(RunWith({"--raw", "-d", "muut p\u00e4iv\u00e4t", "day", "24.12"}).out,
+              "\r\nP\xC4IV\xC4N SANA:\r\n24.12. Joulu\r\n\r\n");
+    EXPECT_NE(RunWith({"day", "24.12"}).out.find("Aatami"), std::string::npos)
+        << "the working folder holds day files";
+
+    // From a folder without day files the user's own folder is read.
+    const std::filesystem::path data = Folder() / "data";
+    std::filesystem::create_directories(data / "almiko");
+    Write((data / "almiko" / "ALMIKO.MUI").c_str(), " 24.12.0000  Omat\r\n");
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    std::filesystem::current_path(data);
+    EXPECT_EQ(RunWith({"--raw", "day", "24.12"}).out, "\r\nMUISTA:\r\n24.12. Omat\r\n\r\n");
+
+    struct Bad {
+        std::string folder, message;
+    };
+    const std::string missing = (Folder() / "ei").string();
+    const std::string file = (other / "ALMIKO.SAN").string();
+    for (const Bad& bad :
+         {Bad{missing, "P\u00e4iv\u00e4tiedostojen kansiota ei l\u00f6ydy: " + missing},
+          Bad{file, "Ei ole kansio: " + file},
+          Bad{"", "P\u00e4iv\u00e4tiedostojen kansiota ei l\u00f6ydy: "}}) {
+        for (const char* command : {"today", "clock"}) {
+            const Outcome run = RunWith({"-d", bad.folder, command});
+            EXPECT_EQ(run.status, 2) << bad.folder << " " << command;
+            EXPECT_EQ(run.out, "") << bad.folder;
+            EXPECT_EQ(run.err, bad.message + "\n") << bad.folder;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    // The name of a folder cannot drive the terminal either.
+    EXPECT_EQ(RunWith({"-d", "/ei\x1b[2J", "today"}).err,
+              "P\u00e4iv\u00e4tiedostojen kansiota ei l\u00f6ydy: /ei?[2J\n");
+}
+
 TEST(CliClock, WorldClockList) {
     const std::string expected =
         "\nHonolulu        \t: 00:00 ke"

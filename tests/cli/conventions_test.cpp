@@ -108,7 +108,7 @@ TEST(CliConventions, HelpVersionAndOptionsAnywhere) {
     EXPECT_EQ(version.out, "almiko-cli " ALMIKO_VERSION "\n");
     const Outcome help = RunCli({"--help"});
     for (const char* named :
-         {"--raw", "--help", "--version", "search SANA", "day P\u00c4IV\u00c4YS"})
+         {"-d KANSIO", "--raw", "--help", "--version", "search SANA", "day P\u00c4IV\u00c4YS"})
         EXPECT_NE(help.out.find(named), std::string::npos) << named;
 }
 
@@ -150,22 +150,26 @@ TEST(DesktopConventions, AnswersBeforeAnyWindow) {
         std::optional<int> status;
         std::string outStart;
         std::string err;
+        std::optional<std::string> folder = std::nullopt;
     } cases[] = {
         {{}, std::nullopt, "", ""},
         {{"--"}, std::nullopt, "", ""},
+        {{"days"}, std::nullopt, "", "", "days"},
+        {{"--", "--help"}, std::nullopt, "", "", "--help"},
+        {{"a", "b"}, 2, "", Refusal("almiko", "ylim\u00e4\u00e4r\u00e4inen argumentti: b")},
         {{"--help"}, 0, "K\u00e4ytt\u00f6: almiko", ""},
         {{"-h"}, 0, "K\u00e4ytt\u00f6: almiko", ""},
         {{"--version"}, 0, "almiko " ALMIKO_VERSION "\n", ""},
         {{"--bogus"}, 2, "", Refusal("almiko", "tuntematon valitsin: --bogus")},
         {{"--version=2"}, 2, "", Refusal("almiko", "valitsin --version ei ota arvoa")},
-        {{"--", "--help"},
-         2,
-         "",
-         Refusal("almiko", "ylim\u00e4\u00e4r\u00e4inen argumentti: --help")},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;
-        EXPECT_EQ(EndsBeforeWindow(c.args, out, err), c.status) << Joined(c.args);
+        std::optional<std::string> folder = "stale";
+        EXPECT_EQ(EndsBeforeWindow(c.args, out, err, folder), c.status) << Joined(c.args);
+        if (!c.status) {
+            EXPECT_EQ(folder, c.folder) << Joined(c.args);
+        }
         EXPECT_TRUE(out.str().starts_with(c.outStart)) << Joined(c.args) << "\n" << out.str();
         if (c.outStart.empty()) {
             EXPECT_EQ(out.str(), "") << Joined(c.args);

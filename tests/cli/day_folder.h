@@ -1,12 +1,16 @@
-// A fresh folder for day files that the test runs in, since the day files are opened by bare
-// name from the current directory. The previous directory comes back at the end.
+// A fresh folder for day files that the test runs in, since without -d the day files are read
+// from the working folder when it holds any. The user's own folder is one that does not exist,
+// so a folder without day files shows nothing whoever runs the tests. The previous directory and
+// XDG_DATA_HOME come back at the end.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +24,15 @@ class DayFolderTest : public ::testing::Test {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);
+        const char* data = ::getenv("XDG_DATA_HOME");
+        previousData_ = data ? std::optional<std::string>(data) : std::nullopt;
+        ::setenv("XDG_DATA_HOME", (folder_ / "no-such-data").c_str(), 1);
     }
     void TearDown() override {
+        if (previousData_)
+            ::setenv("XDG_DATA_HOME", previousData_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(folder_);
     }
@@ -49,4 +60,5 @@ class DayFolderTest : public ::testing::Test {
   private:
     std::filesystem::path previous_;
     std::filesystem::path folder_;
+    std::optional<std::string> previousData_;
 };

@@ -92,6 +92,23 @@ TEST_F(EditFilesTest, StartsTheEditorOnTheChosenFile) {
     EXPECT_EQ(Text(502), kTodayText);
 }
 
+// With a day-file folder the editor gets the file's whole path as one word, whatever blanks
+// and quotes the folder's name holds; the window reads the same folder.
+TEST_F(EditFilesTest, EditorGetsThePathInTheDayFolder) {
+    const std::string editor = WriteEditor();
+    WriteSetting(editor);
+    const std::filesystem::path days = folder_ / "omat \"p\xE4iv\xE4t\"  x";
+    std::filesystem::create_directories(days);
+    std::filesystem::rename(folder_ / "ALMIKO.NIM", days / "ALMIKO.NIM");
+    globals::DayFolder = days.string();
+    Start();
+    EXPECT_NE(Text(502).find("Aatu"), std::string::npos) << Text(502);
+    EXPECT_EQ(Text(502).find("Viikkopalaveri"), std::string::npos)
+        << "the working folder is not read";
+    EditFile(ID_NAMEDAYS, ID_OPENEDITOR);
+    EXPECT_EQ(EditorArguments(), (std::vector<std::string>{(days / "ALMIKO.NIM").string()}));
+}
+
 TEST_F(EditFilesTest, PeruutaStartsNothing) {
     WriteSetting(WriteEditor());
     Start();

@@ -1,0 +1,209 @@
+#include "almanac/dayfolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "almanac/clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using almanac::DayFolderProblem;
+using almanac::DayFolderSource;
+
+const char* SourceName(DayFolderSource source) {
+    switch (source) {
+        case DayFolderSource::Given:
+            return "given";
+        case DayFolderSource::Current:
+            return "current";
+        case DayFolderSource::User:
+            return "user";
+    }
+    return "?";
+}
+
+const char* ProblemName(DayFolderProblem problem) {
+    switch (problem) {
+        case DayFolderProblem::None:
+            return "none";
+        case DayFolderProblem::Missing:
+            return "missing";
+        case DayFolderProblem::NotAFolder:
+            return "not a folder";
+    }
+    return "?";
+}
+
+// A tree of folders for the cases: "plain" holds no day file, "days" holds ALMIKO.SAN only,
+// "odd" holds names that are almost day files, and "file" is a regular file.
+class DayFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("almiko-dayfolder-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        for (const char* folder : {"plain", "days", "odd/ALMIKO.NIM", "link", "home"})
+            fs::create_directories(root_ / folder);
+        Touch("days/ALMIKO.SAN");
+        Touch("odd/almiko.his");  // the program has always named them in capitals
+        Touch("odd/ALMIKO.SYN.bak");
+        ::mkfifo((root_ / "odd/ALMIKO.MUI").c_str(), 0600);  // no regular file either
+        Touch("file");
+        fs::create_symlink(root_ / "days/ALMIKO.SAN", root_ / "link/ALMIKO.HIS");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void Touch(const char* name) { std::ofstream(root_ / name) << " 24.12.0000  Joulu\n"; }
+
+    std::string At(const char* name) const { return (root_ / name).string(); }
+
+    fs::path root_;
+};
+
+TEST_F(DayFolderTest, FirstOfGivenThenCurrentWithDayFilesThenTheUsersOwn) {
+    const std::string root = root_.string();
+    struct Case {
+        const char* what;
+        almanac::DayFolderInputs inputs;
+        std::string path;
+        DayFolderSource source;
+        DayFolderProblem problem;
+    };
+    const Case cases[] = {
+        {"given beats a current folder with day files",
+         {At("plain"), At("days"), "/xdg", "/home/u"},
+         At("plain"),
+         DayFolderSource::Given,
+         DayFolderProblem::None},
+        {"given relative to the current folder",
+         {"days", root, "/xdg", "/home/u"},
+         At("days"),
+         DayFolderSource::Given,
+         DayFolderProblem::None},
+        {"given missing: nothing else is tried",
+         {At("nowhere"), At("days"), "/xdg", "/home/u"},
+         At("nowhere"),
+         DayFolderSource::Given,
+         DayFolderProblem::Missing},
+        {"given empty",
+         {"", At("days"), "/xdg", "/home/u"},
+         "",
+         DayFolderSource::Given,
+         DayFolderProblem::Missing},
+        {"given is a file",
+         {"file", root, "/xdg", "/home/u"},
+         At("file"),
+         DayFolderSource::Given,
+         DayFolderProblem::NotAFolder},
+        {"given is a day file, not its folder",
+         {At("days/ALMIKO.SAN"), root, "/xdg", "/home/u"},
+         At("days/ALMIKO.SAN"),
+         DayFolderSource::Given,
+         DayFolderProblem::NotAFolder},
+        {"current with one day file",
+         {std::nullopt, At("days"), "/xdg", "/home/u"},
+         At("days"),
+         DayFolderSource::Current,
+         DayFolderProblem::None},
+        {"current with a linked day file",
+         {std::nullopt, At("link"), "/xdg", "/home/u"},
+         At("link"),
+         DayFolderSource::Current,
+         DayFolderProblem::None},
+        {"current without day files: XDG_DATA_HOME",
+         {std::nullopt, At("plain"), "/xdg", "/home/u"},
+         "/xdg/almiko",
+         DayFolderSource::User,
+         DayFolderProblem::None},
+        {"XDG_DATA_HOME with a trailing slash",
+         {std::nullopt, At("plain"), "/xdg/", "/home/u"},
+         "/xdg/almiko",
+         DayFolderSource::User,
+         DayFolderProblem::None},
+        {"near names, a folder and a FIFO are no day files",
+         {std::nullopt, At("odd"), "/xdg", "/home/u"},
+         "/xdg/almiko",
+         DayFolderSource::User,
+         DayFolderProblem::None},
+        {"XDG_DATA_HOME unset: under HOME",
+         {std::nullopt, At("plain"), std::nullopt, "/home/u"},
+         "/home/u/.local/share/almiko",
+         DayFolderSource::User,
+         DayFolderProblem::None},
+        {"XDG_DATA_HOME empty",
+         {std::nullopt, At("plain"), "", "/home/u"},
+         "/home/u/.local/share/almiko",
+         DayFolderSource::User,
+         DayFolderProblem::None},
+        {"XDG_DATA_HOME relative",
+         {std::nullopt, At("plain"), "data", "/home/u"},
+         "/home/u/.local/share/almiko",
+         DayFolderSource::User,
+         DayFolderProblem::None},
+        {"no absolute home at all: the current folder",
+         {std::nullopt, At("plain"), std::nullopt, "u"},
+         At("plain"),
+         DayFolderSource::Current,
+         DayFolderProblem::None},
+        {"working folder unknown",
+         {std::nullopt, "", std::nullopt, "/home/u"},
+         "/home/u/.local/share/almiko",
+         DayFolderSource::User,
+         DayFolderProblem::None},
+    };
+    for (const Case& c : cases) {
+        const almanac::DayFolder folder = almanac::ChooseDayFolder(c.inputs);
+        EXPECT_EQ(folder.path, c.path) << c.what;
+        EXPECT_STREQ(SourceName(folder.source), SourceName(c.source)) << c.what;
+        EXPECT_STREQ(ProblemName(folder.problem), ProblemName(c.problem)) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "nowhere")) << "a missing folder is never made";
+}
+
+TEST_F(DayFolderTest, SystemInputsAreTheWorkingFolderAndTheEnvironment) {
+    const fs::path before = fs::current_path();
+    fs::current_path(root_ / "days");
+    ::setenv("XDG_DATA_HOME", "/somewhere", 1);
+    const almanac::DayFolderInputs inputs = almanac::SystemDayFolderInputs("x");
+    fs::current_path(before);
+    EXPECT_EQ(inputs.given, std::optional<std::string>("x"));
+    EXPECT_EQ(inputs.current, At("days"));
+    EXPECT_EQ(inputs.xdgDataHome, std::optional<std::string>("/somewhere"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(almanac::SystemDayFolderInputs(std::nullopt).xdgDataHome, std::nullopt);
+}
+
+TEST_F(DayFolderTest, MessagesNameTheFolderInWindows1252) {
+    almanac::DayFolder folder{"/tmp/p\xC3\xA4iv\xC3\xA4t", DayFolderSource::Given,
+                              DayFolderProblem::Missing};
+    EXPECT_EQ(almanac::DayFolderMessage(folder),
+              "P\xE4iv\xE4tiedostojen kansiota ei l\xF6ydy: /tmp/p\xE4iv\xE4t");
+    folder.problem = DayFolderProblem::NotAFolder;
+    EXPECT_EQ(almanac::DayFolderMessage(folder), "Ei ole kansio: /tmp/p\xE4iv\xE4t");
+    folder.path = "/tmp/\xE4";  // not UTF-8: shown as the bytes it is
+    EXPECT_EQ(almanac::DayFolderMessage(folder), "Ei ole kansio: /tmp/\xE4");
+    folder.problem = DayFolderProblem::None;
+    EXPECT_EQ(almanac::DayFolderMessage(folder), "");
+}
+
+// The composer reads the folder it is given, not the working folder.
+TEST_F(DayFolderTest, ComposerReadsTheChosenFolder) {
+    const almanac::FixedClock christmas({1994, 12, 24, 6}, {12, 0, 0});
+    const fs::path before = fs::current_path();
+    fs::current_path(root_ / "plain");
+    std::int16_t total = 0;
+    std::string text;
+    almanac::ComposeDayText(christmas, At("days"), "24.12.", false, false, total, text);
+    fs::current_path(before);
+    EXPECT_EQ(text, "\r\nP\xC4IV\xC4N SANA:\r\n24.12. Joulu\r\n\r\n");
+    EXPECT_EQ(almanac::DayFilePath("/a/", almanac::DayFileTable[0]), "/a/ALMIKO.NIM");
+    EXPECT_EQ(almanac::DayFilePath("", almanac::DayFileTable[1]), "ALMIKO.HIS");
+}
+
+}  // namespace

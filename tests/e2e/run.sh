@@ -459,7 +459,7 @@ keys Return
 wait_focus Almiko >/dev/null
 check_day_text "$work/sakari" "the search result for SAKARI"
 
-step "Edit files: Historia and Muuta start the editor on ALMIKO.HIS"
+step "Edit files: Historia and Muuta start the editor on ALMIKO.HIS of the day folder"
 click "$main" "$button_muuta" "$button_y"
 dialog=$(wait_focus "Muuta tiedostoa")
 shot "$dialog" "$shots/edit-files.png"
@@ -468,8 +468,8 @@ click_dialog "$dialog" 108 109 31 93 # Muuta
 wait_focus Almiko >/dev/null
 editor_started() { [ "$(wc -l <"$editor_log")" -ge "$1" ]; }
 wait_until 5 "the editor to start" editor_started 1
-[ "$(sed -n 1p "$editor_log")" = "$days|ALMIKO.HIS" ] ||
-    fail "the editor was started as \"$(sed -n 1p "$editor_log")\", not in $days with ALMIKO.HIS"
+[ "$(sed -n 1p "$editor_log")" = "$days|$days/ALMIKO.HIS" ] ||
+    fail "the editor was started as \"$(sed -n 1p "$editor_log")\", not with $days/ALMIKO.HIS"
 
 step "Edit files: opened again it proposes the birthdays (ALMIKO.SYN)"
 click "$main" "$button_muuta" "$button_y"
@@ -477,7 +477,7 @@ dialog=$(wait_focus "Muuta tiedostoa")
 keys Return # Muuta is the default button
 wait_focus Almiko >/dev/null
 wait_until 5 "the editor to start again" editor_started 2
-[ "$(sed -n 2p "$editor_log")" = "$days|ALMIKO.SYN" ] ||
+[ "$(sed -n 2p "$editor_log")" = "$days|$days/ALMIKO.SYN" ] ||
     fail "the editor was started as \"$(sed -n 2p "$editor_log")\", not with ALMIKO.SYN"
 
 step "Edit files from the menu (Tiedostot, Muuta tiedostoja): Peruuta starts nothing"

@@ -2,6 +2,10 @@
 #include "platform/internal/application.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include <cctype>
+#include <string>
 
 #include "platform/framework.h"
 #include "platform/internal/help_viewer.h"
@@ -51,6 +55,15 @@ TApplication::TApplication(const char* name, HINSTANCE instance, HINSTANCE prevI
     State().application = this;
     State().quitPosted = false;
     State().exitCode = 0;
+    // Window managers and docks know a program by its X11 class: the program's name in lower
+    // case as the instance name ("almiko") and capitalised as the class ("Almiko"), the name its
+    // desktop entry gives as StartupWMClass. Every window of the program shares it.
+    if (!Name.empty()) {
+        std::string instanceName = Name;
+        for (char& c : instanceName)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Fl_Window::default_xclass(instanceName.c_str());
+    }
 }
 
 TApplication::~TApplication() {

@@ -68,10 +68,17 @@ struct TDialogTemplate {
     std::span<const TDialogItemTemplate> Items;
 };
 
-// An icon resource: a picture in XPM form (a 32 x 32 picture for icon 1).
+// One picture of an icon: a square of that many pixels, as PNG data.
+struct TIconPicture {
+    int Size;
+    std::span<const unsigned char> Png;
+};
+
+// An icon resource: the same picture at several sizes, so that the window manager can choose
+// one for the screen's scale.
 struct TIconResource {
     int Id;
-    const char* const* Xpm;
+    std::span<const TIconPicture> Pictures;
 };
 
 // Everything a program's resources hold; a pointer to it is the instance handle (HINSTANCE).

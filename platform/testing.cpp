@@ -108,7 +108,7 @@ void TypeForTesting(const char* utf8) {
 
 std::string WindowClassOf(HWND window) {
     const FrameWindow* frame = FrameOf(window);
-    return frame != nullptr && frame->xclass() != nullptr ? frame->xclass() : "";
+    return frame != nullptr ? frame->windowClass : "";
 }
 
 RECT ClientRectOf(HWND control) {

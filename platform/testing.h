@@ -47,7 +47,7 @@ void RunLater(double seconds, std::function<void()> action);
 // Drops the actions that have not run yet (at the end of a test).
 void CancelRunLaterForTesting();
 
-// The X11 class name of a window ("WAlmikoCls").
+// The class name a window was made with ("WAlmikoCls"); its X11 class is the program's.
 std::string WindowClassOf(HWND window);
 // A control's rectangle in its window's client coordinates (below the menu bar), in pixels.
 RECT ClientRectOf(HWND control);

@@ -1,6 +1,6 @@
 // TResponseTable, TWindowsObject and TWindow: message dispatch, the close protocol and the
 // creation of a main window with its menu and controls.
-#include <FL/Fl_Pixmap.H>
+#include <FL/Fl_PNG_Image.H>
 
 #include <algorithm>
 
@@ -168,6 +168,25 @@ void TWindow::CMExit(TMessage&) {
     CloseWindow();
 }
 
+namespace {
+
+// Hands every picture of the icon to the window manager, which shows the size that suits it.
+void SetIconPictures(platform::FrameWindow& frame, const TIconResource& icon) {
+    frame.icon_images.clear();
+    for (const TIconPicture& picture : icon.Pictures) {
+        auto image = std::make_unique<Fl_PNG_Image>(nullptr, picture.Png.data(),
+                                                    static_cast<int>(picture.Png.size()));
+        if (image->fail() == 0 && image->w() == picture.Size && image->h() == picture.Size)
+            frame.icon_images.push_back(std::move(image));
+    }
+    std::vector<const Fl_RGB_Image*> images;
+    for (const auto& image : frame.icon_images) images.push_back(image.get());
+    if (!images.empty())
+        frame.icons(images.data(), static_cast<int>(images.size()));
+}
+
+}  // namespace
+
 // The outer size of Attr includes a frame and a caption that FLTK leaves to the window
 // manager; the FLTK window is the client area, which holds the menu bar at its top.
 bool TWindow::Create() {
@@ -186,15 +205,9 @@ bool TWindow::Create() {
     WNDCLASS windowClass;
     GetWindowClass(windowClass);
     frame->windowClass = GetClassName() != nullptr ? GetClassName() : "";
-    frame->xclass(frame->windowClass.c_str());
     frame->color(platform::SystemColor(windowClass.hbrBackground - 1));
-    if (windowClass.hIcon != nullptr && windowClass.hIcon->Xpm != nullptr) {
-        Fl_Pixmap picture(windowClass.hIcon->Xpm);
-        if (picture.w() > 0 && picture.h() > 0) {
-            frame->icon_image = std::make_unique<Fl_RGB_Image>(&picture, frame->color());
-            frame->icon(frame->icon_image.get());
-        }
-    }
+    if (windowClass.hIcon != nullptr)
+        SetIconPictures(*frame, *windowClass.hIcon);
     if (Attr.Style & WS_THICKFRAME)
         frame->size_range(100, 80);
 

@@ -6,7 +6,8 @@
 
 namespace {
 
-#include "resources/icon1.xpm"
+// Icon 1, rendered from almiko.svg at the sizes a window offers (kIconPictures).
+#include "resources/icon_pictures.inc"
 
 constexpr TMenuItemTemplate kMainMenu[] = {
     {TMenuRow::Popup, "&Tiedostot"},
@@ -72,7 +73,7 @@ constexpr TDialogTemplate kDialogs[] = {
 };
 
 constexpr TIconResource kIcons[] = {
-    {ID_ALMIKO_ICON, icon1_xpm},
+    {ID_ALMIKO_ICON, kIconPictures},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/framework.h"
 #include "platform/widgets/fonts.h"
@@ -47,7 +48,8 @@ class FrameWindow : public Fl_Double_Window {
     // The label kept alive for FLTK, which does not copy window labels here.
     std::string title;
     std::string windowClass;
-    std::unique_ptr<Fl_RGB_Image> icon_image;
+    // The icon's pictures, one per size, as the window manager was given them.
+    std::vector<std::unique_ptr<Fl_RGB_Image>> icon_images;
 
   private:
     bool OverControl(int x, int y) const;

@@ -75,46 +75,19 @@ const TDialogTemplate kDialogs[] = {
     {32514, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 24, 180, 64, "", "Helv", 8, kInputItems},
 };
 
-const char* const kIconXpm[] = {
-    "32 32 3 1",
-    "  c None",
-    "x c #000000",
-    "o c #FFFF00",
-    "                                ",
-    "                                ",
-    "                                ",
-    "                                ",
-    "    xxxxxxxxxxxxxxxxxxxxxxxx    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xoooooooooooooooooooooox    ",
-    "    xxxxxxxxxxxxxxxxxxxxxxxx    ",
-    "                                ",
-    "                                ",
-    "                                ",
-    "                                ",
+// A 32 x 32 PNG: a yellow square outlined in black on a transparent ground.
+const unsigned char kIconPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0x73, 0x7a, 0x7a,
+    0xf4, 0x00, 0x00, 0x00, 0x36, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0xed, 0xd6, 0xb1, 0x09, 0x00,
+    0x30, 0x0c, 0x03, 0x41, 0xef, 0xbf, 0xb4, 0x32, 0x80, 0x0b, 0x57, 0x26, 0x84, 0xdc, 0x83, 0xfa,
+    0x2b, 0x55, 0x25, 0xf5, 0xb2, 0xbc, 0x19, 0x90, 0xec, 0x0c, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0xe0, 0x1d, 0xc0, 0xed, 0x5b, 0xae, 0xbf, 0x3a, 0x2d, 0xf5, 0x02, 0x53, 0xe2,
+    0xc3, 0xb4, 0x68, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
 };
+const TIconPicture kIconPictures[] = {{32, kIconPng}};
 
-const TIconResource kIcons[] = {{1, kIconXpm}};
+const TIconResource kIcons[] = {{1, kIconPictures}};
 
 }  // namespace
 

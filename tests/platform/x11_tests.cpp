@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(WindowClass, TheClassNameAndIconOneReachTheWindowManager) {
+TEST(WindowClass, TheProgramsClassAndIconOneReachTheWindowManager) {
     fixture::TTestApp app;
     fixture::TTestWindow* window = fixture::ShowTestWindow(app);
     ASSERT_NE(window, nullptr);
@@ -20,7 +20,9 @@ TEST(WindowClass, TheClassNameAndIconOneReachTheWindowManager) {
 
     XClassHint hint{};
     ASSERT_NE(XGetClassHint(fl_display, xid, &hint), 0);
-    EXPECT_STREQ(hint.res_class, "WAlmikoCls");
+    // The program's name, not the window's own class, names it to docks and window managers.
+    EXPECT_STREQ(hint.res_name, "almiko");
+    EXPECT_STREQ(hint.res_class, "Almiko");
     XFree(hint.res_name);
     XFree(hint.res_class);
 

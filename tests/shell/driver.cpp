@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "charset/charset.h"
 #include "platform/widgets/frame_window.h"
@@ -196,8 +197,12 @@ void CloseFromWindowManager(TWindowsObject* window) {
 
 bool HasIcon(TWindowsObject* window) {
     platform::FrameWindow* frame = platform::FrameOf(window);
-    return frame != nullptr && frame->icon_image != nullptr && frame->icon_image->w() == 32 &&
-           frame->icon_image->h() == 32;
+    if (frame == nullptr)
+        return false;
+    // Every size a window manager may pick from at scales 1 to 3.
+    std::vector<int> sizes;
+    for (const auto& image : frame->icon_images) sizes.push_back(image->w());
+    return sizes == std::vector<int>{16, 24, 32, 48, 64, 128};
 }
 
 bool IsShown(TWindowsObject* window) {

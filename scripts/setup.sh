@@ -8,6 +8,8 @@ packages=(
     libfltk1.3-dev fonts-dejavu-core
     clang libclang-rt-14-dev
     xvfb xauth xdotool faketime openbox imagemagick x11-utils xsel
+    scdoc librsvg2-bin
+    desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base bash-completion
 )
 
 missing=()

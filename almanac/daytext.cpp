@@ -24,59 +24,54 @@ std::string CopyField(std::string_view src, std::size_t start, std::size_t lengt
 }
 
 namespace {
+constexpr const char* kLineEnd = "\r\n";
+}  // namespace
+
+bool DayTextWriter::Add(const DayFile& file, std::string_view line, int countedLength) {
+    if (scanTotal_ >= kScanLimit)
+        return false;
+    if (headed_ != &file) {
+        result_ += kLineEnd;
+        result_ += file.heading;
+        result_ += kLineEnd;
+        headed_ = &file;
+    }
+    const std::string date = CopyField(line, 1, 6);
+    if (date != "00.00.")
+        result_ += date;
+    const std::string year = CopyField(line, 7, 4);
+    if (year != "0000" && year != weeklyKey_ && year != monthlyKey_)
+        result_ += year;
+    result_ += ' ';
+    result_.append(CopyField(line, 13, 1024));
+    result_ += kLineEnd;
+    // The total stays far below the 16-bit limit: it is under 8000 here and a piece counts at
+    // most 1024.
+    scanTotal_ = static_cast<std::int16_t>(scanTotal_ + countedLength);
+    // The line that reaches the limit is the last one taken: stopping here is what testing every
+    // later line against the total would give, without reading on.
+    return scanTotal_ < kScanLimit;
+}
+
+namespace {
 
 // Until the weekly and monthly keys are set they hold these mixed-case texts, which no
 // upper-cased line contains.
 constexpr const char* kNoWeeklyKey = "xXxX";
 constexpr const char* kNoMonthlyKey = "XxXx";
 
-constexpr const char* kLineEnd = "\r\n";
-
-// Appends the shown fields of each selected line of one day file, with the file's heading before
-// the first of them, and keeps the running total.
+// Hands the selected lines of one day file to the writer.
 class FileComposer final : public SelectedLineSink {
   public:
-    FileComposer(const DayFile& file, const std::string& weeklyKey, const std::string& monthlyKey,
-                 std::int16_t& scanTotal, std::string& result)
-        : file_(file),
-          weeklyKey_(weeklyKey),
-          monthlyKey_(monthlyKey),
-          scanTotal_(scanTotal),
-          result_(result) {}
+    FileComposer(const DayFile& file, DayTextWriter& writer) : file_(file), writer_(writer) {}
 
     bool SelectedLine(std::string_view line, int countedLength) override {
-        if (scanTotal_ >= kScanLimit)
-            return false;
-        if (!headingWritten_) {
-            result_ += kLineEnd;
-            result_ += file_.heading;
-            result_ += kLineEnd;
-            headingWritten_ = true;
-        }
-        const std::string date = CopyField(line, 1, 6);
-        if (date != "00.00.")
-            result_ += date;
-        const std::string year = CopyField(line, 7, 4);
-        if (year != "0000" && year != weeklyKey_ && year != monthlyKey_)
-            result_ += year;
-        result_ += ' ';
-        result_.append(CopyField(line, 13, 1024));
-        result_ += kLineEnd;
-        // The total stays far below the 16-bit limit: it is under 8000 here and a piece counts
-        // at most 1024.
-        scanTotal_ = static_cast<std::int16_t>(scanTotal_ + countedLength);
-        // The line that reaches the limit is the last one taken: stopping here is what testing
-        // every later line against the total would give, without reading on.
-        return scanTotal_ < kScanLimit;
+        return writer_.Add(file_, line, countedLength);
     }
 
   private:
     const DayFile& file_;
-    const std::string& weeklyKey_;
-    const std::string& monthlyKey_;
-    std::int16_t& scanTotal_;
-    std::string& result_;
-    bool headingWritten_ = false;
+    DayTextWriter& writer_;
 };
 
 }  // namespace
@@ -105,10 +100,11 @@ void ComposeDayText(const Clock& clock, std::string_view folder, std::string_vie
     const std::string_view periodicKeys[] = {dayKey, weeklyKey, monthlyKey};
     const std::span<const std::string_view> keys(periodicKeys, periodic ? 3 : 1);
 
+    DayTextWriter writer(weeklyKey, monthlyKey, scanTotal, result);
     for (const DayFile& file : DayFileTable) {
         if (scanTotal >= kScanLimit)
             break;
-        FileComposer composer(file, weeklyKey, monthlyKey, scanTotal, result);
+        FileComposer composer(file, writer);
         if (ScanDayFile(DayFilePath(folder, file).c_str(), keys, composer) == ScanOutcome::Stopped)
             break;
     }

@@ -33,6 +33,30 @@ inline constexpr const char* kSearchTitle = "Etsitty : ";
 // past the end.
 std::string CopyField(std::string_view src, std::size_t start, std::size_t length);
 
+// Writes the day text of selected lines: the heading of a day file before its first line, then
+// the shown fields of each line, while keeping the running total. A caller that selects lines by
+// its own means composes exactly what ComposeDayText would.
+class DayTextWriter {
+  public:
+    // weeklyKey and monthlyKey are the active keys, or texts no line holds; a year field equal to
+    // either is hidden. The caller keeps them, scanTotal and result alive while writing.
+    DayTextWriter(std::string_view weeklyKey, std::string_view monthlyKey, std::int16_t& scanTotal,
+                  std::string& result)
+        : weeklyKey_(weeklyKey), monthlyKey_(monthlyKey), scanTotal_(scanTotal), result_(result) {}
+
+    // Takes one selected line of file, as read, and its counted length; lines come in file order
+    // and the files in the order their texts should stand. False once nothing further may be
+    // taken (the total has reached kScanLimit): the line that reaches it is the last one.
+    bool Add(const DayFile& file, std::string_view line, int countedLength);
+
+  private:
+    std::string_view weeklyKey_;
+    std::string_view monthlyKey_;
+    std::int16_t& scanTotal_;
+    std::string& result_;
+    const DayFile* headed_ = nullptr;  // the file whose heading was written last
+};
+
 // Composes the day text for dayKey (an upper-case date key or search word, Windows-1252) from the
 // day files in folder (ChooseDayFolder; empty for the working folder) into out, replacing its
 // content. search adds the title line; periodic also selects the weekly and

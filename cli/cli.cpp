@@ -6,10 +6,12 @@
 
 #include "almanac/datekeys.h"
 #include "almanac/dayfolder.h"
+#include "almanac/daysahead.h"
 #include "almanac/daytext.h"
 #include "almanac/typeddate.h"
 #include "almanac/worldclock.h"
 #include "charset/charset.h"
+#include "cli/commands.h"
 #include "cli/options.h"
 
 namespace cli {
@@ -19,6 +21,7 @@ constexpr std::string_view kUsage =
     "K\xE4ytt\xF6: almiko-cli [VALITSIMET] KOMENTO [ARGUMENTTI]\n"
     "\n"
     "  today          t\xE4m\xE4n p\xE4iv\xE4n tapahtumat ja muistettavat\n"
+    "  ahead [N]      t\xE4n\xE4\xE4n ja N seuraavaa p\xE4iv\xE4\xE4 (7, enint\xE4\xE4n 366)\n"
     "  day P\xC4IV\xC4YS    p\xE4iv\xE4n tapahtumat, esimerkiksi 24.12 tai 1,5\n"
     "  search SANA    rivit, joilla sana esiintyy (3\x96"
     "24 merkki\xE4)\n"
@@ -26,6 +29,7 @@ constexpr std::string_view kUsage =
     "\n"
     "  -d KANSIO      p\xE4iv\xE4tiedostojen kansio (my\xF6s --folder KANSIO)\n"
     "  --raw          tekstialueen tavut sellaisinaan (Windows-1252, CR LF)\n"
+    "  --quiet        ei mit\xE4\xE4n, kun n\xE4ytett\xE4v\xE4\xE4 ei ole (today, ahead)\n"
     "  --help, -h     t\xE4m\xE4 ohje\n"
     "  --version      ohjelman versio\n"
     "  --             p\xE4\xE4tt\xE4\xE4 valitsimet (SANA voi alkaa viivalla)\n"
@@ -95,6 +99,7 @@ constexpr std::string_view kNeedsOperand = " tarvitsee argumentin ";
 constexpr Option kOptions[] = {
     {"--folder", "-d", true},
     {"--raw"},
+    {"--quiet"},
     {"--help", "-h"},
     {"--version"},
 };
@@ -108,6 +113,7 @@ struct Command {
 };
 constexpr Command kCommands[] = {
     {"today"},
+    {"ahead", 0, 1},
     {"day", 1, 1, "P\xC4IV\xC4YS"},
     {"search", 1, 1, "SANA"},
     {"clock"},
@@ -149,13 +155,16 @@ std::string ComposedView(const almanac::Clock& clock, std::string_view folder, s
     return text;
 }
 
-int Today(const almanac::Clock& clock, std::string_view folder, Output& output) {
+int Today(const almanac::Clock& clock, std::string_view folder, bool quiet, Output& output) {
     std::string longDate;
     std::string key;
     almanac::FormatDate(clock, longDate, almanac::kLongDate);
     almanac::FormatDate(clock, key, almanac::kDateKey);
+    const std::string view = ComposedView(clock, folder, key, false, true);
+    if (quiet && !almanac::HoldsEntries(view))
+        return kSuccess;
     output.TerminalLine(std::string(kTodayLine) + longDate);
-    output.Text(ComposedView(clock, folder, key, false, true));
+    output.Text(view);
     return kSuccess;
 }
 
@@ -187,6 +196,10 @@ int WorldClock(const almanac::Clock& clock, Output& output) {
 }
 
 }  // namespace
+
+void WriteText(const CommandContext& context, std::string_view text1252) {
+    Output(context.raw, context.out).Text(text1252);
+}
 
 bool TypedArgument(std::string_view argument, std::string& typed1252) {
     std::string text;
@@ -256,8 +269,13 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
 
     const std::string& command = line.operands[0];
     Output output(line.Has("--raw"), out);
+    const CommandContext context{clock, folder.path, line.Has("--raw"), line.Has("--quiet"), out,
+                                 err};
+    const std::span<const std::string> operands = std::span(line.operands).subspan(1);
     if (command == "today")
-        return Today(clock, folder.path, output);
+        return Today(clock, folder.path, context.quiet, output);
+    if (command == "ahead")
+        return Ahead(context, operands);
     if (command == "clock")
         return WorldClock(clock, output);
     if (command == "day")

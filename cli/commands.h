@@ -1,0 +1,29 @@
+// The commands of almiko-cli that reach beyond the window's views, each in a file of its own.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "almanac/clock.h"
+
+namespace cli {
+
+// What every command is run with.
+struct CommandContext {
+    const almanac::Clock& clock;
+    std::string folder;  // the day-file folder; empty for the working folder
+    bool raw = false;    // the text area's bytes as they stand, as with --raw
+    bool quiet = false;  // nothing at all when there is nothing to show
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Writes a Windows-1252 text as raw bytes or made fit for the terminal.
+void WriteText(const CommandContext& context, std::string_view text1252);
+
+// ahead [--quiet] [N]: today and the next N days (7 unless given, at most 366).
+int Ahead(const CommandContext& context, std::span<const std::string> operands);
+
+}  // namespace cli

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "charset/charset.h"
+#include "charset/literal.h"
 
 namespace almanac {
 namespace {
@@ -96,7 +97,7 @@ std::string DayFolderMessage(const DayFolder& folder) {
         charset::IsValidUtf8(folder.path) ? charset::Utf8To1252(folder.path) : folder.path;
     switch (folder.problem) {
         case DayFolderProblem::Missing:
-            return "P\xE4iv\xE4tiedostojen kansiota ei l\xF6ydy: " + name;
+            return "Päivätiedostojen kansiota ei löydy: "_ansi + name;
         case DayFolderProblem::NotAFolder:
             return "Ei ole kansio: " + name;
         case DayFolderProblem::None:

@@ -5,6 +5,7 @@
 
 #include "almanac/dayscan_pieces.h"
 #include "charset/charset.h"
+#include "charset/literal.h"
 
 namespace almanac::dayscan {
 namespace {
@@ -19,7 +20,7 @@ int Commonness(unsigned char c) {
     };
     static constexpr Weight kWeights[] = {
         {" ", 150}, {"A", 80},  {"I", 70},   {"ET", 65},      {"N", 60},  {"S", 55},
-        {"LO", 45}, {".", 40},  {"KU", 40},  {"01", 35},      {"M", 28},  {"R\xC4", 25},
+        {"LO", 45}, {".", 40},  {"KU", 40},  {"01", 35},      {"M", 28},  {"RÄ"_ansi, 25},
         {"2", 20},  {"VH", 18}, {"JYP", 15}, {"3456789", 12}, {",D", 10},
     };
     for (const Weight& w : kWeights) {

@@ -218,33 +218,18 @@ void DayFileSource::Emit(char32_t codePoint, char*& out) {
     atFileStart_ = false;
     if (byteOrderMark)
         return;
-    const int byte = charset::ByteFor1252(codePoint);
+    const int byte =
+        codePoint == charset::Utf8Decoder::kMalformed ? -1 : charset::ByteFor1252(codePoint);
     *out++ = byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 std::size_t DayFileSource::Convert(const unsigned char* in, std::size_t length, char* out) {
     char* const start = out;
+    const auto emit = [this, &out](char32_t codePoint) { Emit(codePoint, out); };
     std::size_t i = 0;
     while (i < length) {
-        const unsigned char b = in[i];
-        if (pending_ > 0) {
-            if (b >= low_ && b <= high_) {
-                codePoint_ = (codePoint_ << 6) | (b & 0x3F);
-                low_ = 0x80;
-                high_ = 0xBF;
-                ++taken_;
-                ++i;
-                if (--pending_ == 0)
-                    Emit(codePoint_, out);
-                continue;
-            }
-            // Broken sequence: each byte taken so far becomes '?', then b is looked at afresh.
-            for (int k = 0; k < taken_; ++k) *out++ = '?';
-            pending_ = 0;
-            atFileStart_ = false;
-            continue;
-        }
-        if (b < 0x80) {
+        if (!decoder_.Open() && in[i] < 0x80) {
+            // Runs of ASCII, most of any day file, are copied as they are.
             const std::size_t end = SkipAscii(in, i, length);
             std::memcpy(out, in + i, end - i);
             out += end - i;
@@ -252,40 +237,15 @@ std::size_t DayFileSource::Convert(const unsigned char* in, std::size_t length, 
             atFileStart_ = false;
             continue;
         }
-        ++i;
-        taken_ = 1;
-        low_ = 0x80;
-        high_ = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            pending_ = 1;
-            codePoint_ = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            pending_ = 2;
-            codePoint_ = b & 0x0F;
-            if (b == 0xE0)
-                low_ = 0xA0;
-            if (b == 0xED)
-                high_ = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            pending_ = 3;
-            codePoint_ = b & 0x07;
-            if (b == 0xF0)
-                low_ = 0x90;
-            if (b == 0xF4)
-                high_ = 0x8F;
-        } else {
-            *out++ = '?';
-            atFileStart_ = false;
-        }
+        decoder_.Feed(in[i++], emit);
     }
     return static_cast<std::size_t>(out - start);
 }
 
 std::size_t DayFileSource::FlushOpenSequence(char* out) {
-    const std::size_t count = pending_ > 0 ? static_cast<std::size_t>(taken_) : 0;
-    for (std::size_t k = 0; k < count; ++k) out[k] = '?';
-    pending_ = 0;
-    return count;
+    char* const start = out;
+    decoder_.Finish([this, &out](char32_t codePoint) { Emit(codePoint, out); });
+    return static_cast<std::size_t>(out - start);
 }
 
 }  // namespace almanac::dayscan

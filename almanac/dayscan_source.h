@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+#include "charset/charset.h"
+
 namespace almanac::dayscan {
 
 // A heap buffer on a page boundary: reads into a buffer off a page boundary are several times
@@ -72,11 +74,7 @@ class DayFileSource {
     bool atEnd_ = false;
     AlignedBuffer raw_;
 
-    int pending_ = 0;  // continuation bytes still expected
-    int taken_ = 0;    // bytes of the open sequence so far
-    char32_t codePoint_ = 0;
-    unsigned char low_ = 0x80;
-    unsigned char high_ = 0xBF;
+    charset::Utf8Decoder decoder_;
     bool atFileStart_ = true;  // a byte-order mark is skipped only as the first character
 };
 

@@ -5,16 +5,16 @@
 #include "almanac/datekeys.h"
 #include "almanac/dayfolder.h"
 #include "almanac/dayscan.h"
+#include "charset/literal.h"
 
 namespace almanac {
 
 const std::array<DayFile, 5> DayFileTable = {{
-    {"ALMIKO.NIM", "NIMIP\xC4IV\xC4\xC4NS\xC4 VIETT\xC4\xC4:", "Nimip\xE4iv\xE4t", 522,
-     " ALMIKO.NIM"},
+    {"ALMIKO.NIM", "NIMIPÄIVÄÄNSÄ VIETTÄÄ:"_ansi, "Nimipäivät"_ansi, 522, " ALMIKO.NIM"},
     {"ALMIKO.HIS", "TAPAHTUNUT HISTORIASSA:", "Historia", 523, " ALMIKO.HIS"},
-    {"ALMIKO.SYN", "SYNTYM\xC4P\xC4IV\xC4T:", "Syntym\xE4p\xE4iv\xE4t", 524, " ALMIKO.SYN"},
+    {"ALMIKO.SYN", "SYNTYMÄPÄIVÄT:"_ansi, "Syntymäpäivät"_ansi, 524, " ALMIKO.SYN"},
     {"ALMIKO.MUI", "MUISTA:", "Muistettava", 525, " ALMIKO.MUI"},
-    {"ALMIKO.SAN", "P\xC4IV\xC4N SANA:", "P\xE4iv\xE4n sana", 526, " ALMIKO.SAN"},
+    {"ALMIKO.SAN", "PÄIVÄN SANA:"_ansi, "Päivän sana"_ansi, 526, " ALMIKO.SAN"},
 }};
 
 std::string CopyField(std::string_view src, std::size_t start, std::size_t length) {

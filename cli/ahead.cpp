@@ -6,6 +6,7 @@
 #include "almanac/calendar.h"
 #include "almanac/datekeys.h"
 #include "almanac/daysahead.h"
+#include "charset/literal.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
 
@@ -15,11 +16,9 @@ namespace {
 constexpr int kDefaultDays = 7;
 constexpr int kMostDays = 366;
 
-constexpr std::string_view kBadCount =
-    "P\xE4ivien m\xE4\xE4r\xE4n pit\xE4\xE4 olla luku 0\x96"
-    "366.\n";
-constexpr std::string_view kNothingOn = "Ei merkint\xF6j\xE4 ";
-constexpr std::string_view kNothingDuring = "Ei merkint\xF6j\xE4 ajalla ";
+constexpr std::string_view kBadCount = "Päivien määrän pitää olla luku 0–366.\n"_ansi;
+constexpr std::string_view kNothingOn = "Ei merkintöjä "_ansi;
+constexpr std::string_view kNothingDuring = "Ei merkintöjä ajalla "_ansi;
 
 // Only plain digits are a count: no sign, no blank, nothing after them.
 bool ParseCount(std::string_view text, int& count) {
@@ -63,7 +62,7 @@ int Ahead(const CommandContext& context, std::span<const std::string> operands) 
         const std::string last = FormatOf(days.back(), almanac::kNumericDate);
         WriteText(context, count == 0
                                ? std::string(kNothingOn) + first + ".\n"
-                               : std::string(kNothingDuring) + first + "\x96" + last + ".\n");
+                               : std::string(kNothingDuring) + first + "–"_ansi + last + ".\n");
     }
     return kSuccess;
 }

@@ -11,6 +11,7 @@
 #include "almanac/typeddate.h"
 #include "almanac/worldclock.h"
 #include "charset/charset.h"
+#include "charset/literal.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 
@@ -18,29 +19,28 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "K\xE4ytt\xF6: almiko-cli [VALITSIMET] KOMENTO [ARGUMENTTI]\n"
+    "Käyttö: almiko-cli [VALITSIMET] KOMENTO [ARGUMENTTI]\n"
     "\n"
-    "  today          t\xE4m\xE4n p\xE4iv\xE4n tapahtumat ja muistettavat\n"
-    "  ahead [N]      t\xE4n\xE4\xE4n ja N seuraavaa p\xE4iv\xE4\xE4 (7, enint\xE4\xE4n 366)\n"
-    "  day P\xC4IV\xC4YS    p\xE4iv\xE4n tapahtumat, esimerkiksi 24.12 tai 1,5\n"
-    "  search SANA    rivit, joilla sana esiintyy (3\x96"
-    "24 merkki\xE4)\n"
+    "  today          tämän päivän tapahtumat ja muistettavat\n"
+    "  ahead [N]      tänään ja N seuraavaa päivää (7, enintään 366)\n"
+    "  day PÄIVÄYS    päivän tapahtumat, esimerkiksi 24.12 tai 1,5\n"
+    "  search SANA    rivit, joilla sana esiintyy (3–24 merkkiä)\n"
     "  clock          kello maailmalla\n"
     "\n"
-    "  -d KANSIO      p\xE4iv\xE4tiedostojen kansio (my\xF6s --folder KANSIO)\n"
+    "  -d KANSIO      päivätiedostojen kansio (myös --folder KANSIO)\n"
     "  --raw          tekstialueen tavut sellaisinaan (Windows-1252, CR LF)\n"
-    "  --quiet        ei mit\xE4\xE4n, kun n\xE4ytett\xE4v\xE4\xE4 ei ole (today, ahead)\n"
-    "  --help, -h     t\xE4m\xE4 ohje\n"
+    "  --quiet        ei mitään, kun näytettävää ei ole (today, ahead)\n"
+    "  --help, -h     tämä ohje\n"
     "  --version      ohjelman versio\n"
-    "  --             p\xE4\xE4tt\xE4\xE4 valitsimet (SANA voi alkaa viivalla)\n"
+    "  --             päättää valitsimet (SANA voi alkaa viivalla)\n"
     "\n"
-    "P\xE4iv\xE4tiedostot luetaan kansiosta, joka annetaan valitsimella -d; muuten nykyisest\xE4\n"
-    "kansiosta, jos siin\xE4 on jokin p\xE4iv\xE4tiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN);\n"
-    "muuten omasta kansiosta $XDG_DATA_HOME/almiko (~/.local/share/almiko).\n";
+    "Päivätiedostot luetaan kansiosta, joka annetaan valitsimella -d; muuten nykyisestä\n"
+    "kansiosta, jos siinä on jokin päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN);\n"
+    "muuten omasta kansiosta $XDG_DATA_HOME/almiko (~/.local/share/almiko).\n"_ansi;
 
-constexpr std::string_view kCheckInput = "Tarkista sy\xF6tt\xF6si!\n";
-constexpr std::string_view kTodayLine = "T\xE4n\xE4\xE4n on : ";
-constexpr std::string_view kChosenDayLine = "P\xE4iv\xE4, jonka tapahtumat n\xE4yt\xE4n: ";
+constexpr std::string_view kCheckInput = "Tarkista syöttösi!\n"_ansi;
+constexpr std::string_view kTodayLine = "Tänään on : "_ansi;
+constexpr std::string_view kChosenDayLine = "Päivä, jonka tapahtumat näytän: "_ansi;
 
 // The input box's limits: a typed date of two characters or fewer is not taken, nor a search
 // word of fewer than three.
@@ -51,16 +51,6 @@ bool IsControl(unsigned char byte) {
     // The five bytes that 1252 leaves undefined stand for C1 control characters.
     return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
            byte == 0x90 || byte == 0x9D;
-}
-
-std::size_t Utf8SequenceLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
-    return 4;
 }
 
 class Output {
@@ -97,11 +87,7 @@ constexpr std::string_view kNeedsOperand = " tarvitsee argumentin ";
 
 // The options, wherever they stand on the line; "--" ends them.
 constexpr Option kOptions[] = {
-    {"--folder", "-d", true},
-    {"--raw"},
-    {"--quiet"},
-    {"--help", "-h"},
-    {"--version"},
+    {"--folder", "-d", true}, {"--raw"}, {"--quiet"}, {"--help", "-h"}, {"--version"},
 };
 
 // The commands, and how many operands each takes (the operand's name as the usage shows it).
@@ -112,11 +98,7 @@ struct Command {
     std::string_view operand1252 = {};
 };
 constexpr Command kCommands[] = {
-    {"today"},
-    {"ahead", 0, 1},
-    {"day", 1, 1, "P\xC4IV\xC4YS"},
-    {"search", 1, 1, "SANA"},
-    {"clock"},
+    {"today"}, {"ahead", 0, 1}, {"day", 1, 1, "PÄIVÄYS"_ansi}, {"search", 1, 1, "SANA"}, {"clock"},
 };
 
 int UsageError(std::ostream& err, std::string_view problem) {
@@ -204,17 +186,18 @@ void WriteText(const CommandContext& context, std::string_view text1252) {
 bool TypedArgument(std::string_view argument, std::string& typed1252) {
     std::string text;
     if (charset::IsValidUtf8(argument)) {
-        std::size_t at = 0;
-        while (at < argument.size() && text.size() < almanac::kInputLimit) {
-            const std::string_view character =
-                argument.substr(at, Utf8SequenceLength(static_cast<unsigned char>(argument[at])));
-            const std::string converted = charset::Utf8To1252(character);
-            // Only a character that 1252 lacks turns into a '?' that was not typed as one.
-            if (converted == "?" && character != "?")
-                return false;
-            text += converted;
-            at += character.size();
+        charset::Utf8Decoder decoder;
+        bool representable = true;
+        for (std::size_t at = 0; at < argument.size() && text.size() < almanac::kInputLimit; ++at) {
+            decoder.Feed(static_cast<unsigned char>(argument[at]), [&](char32_t codePoint) {
+                const int byte = charset::ByteFor1252(codePoint);
+                representable = representable && byte >= 0;
+                text += static_cast<char>(byte);
+            });
         }
+        // A character that 1252 lacks cannot be typed into the box.
+        if (!representable)
+            return false;
     } else {
         text = argument.substr(0, almanac::kInputLimit);
     }
@@ -269,8 +252,8 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
 
     const std::string& command = line.operands[0];
     Output output(line.Has("--raw"), out);
-    const CommandContext context{clock, folder.path, line.Has("--raw"), line.Has("--quiet"), out,
-                                 err};
+    const CommandContext context{clock, folder.path, line.Has("--raw"), line.Has("--quiet"),
+                                 out,   err};
     const std::span<const std::string> operands = std::span(line.operands).subspan(1);
     if (command == "today")
         return Today(clock, folder.path, context.quiet, output);

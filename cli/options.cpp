@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "charset/charset.h"
+#include "charset/literal.h"
 
 namespace cli {
 namespace {
@@ -11,8 +12,8 @@ namespace {
 constexpr std::string_view kUnknownOption = "tuntematon valitsin: ";
 constexpr std::string_view kMissingValue = " tarvitsee arvon";
 constexpr std::string_view kNoValue = " ei ota arvoa";
-constexpr std::string_view kExtraOperand = "ylim\xE4\xE4r\xE4inen argumentti: ";
-constexpr std::string_view kSeeHelp = "Lis\xE4tietoja: ";
+constexpr std::string_view kExtraOperand = "ylimääräinen argumentti: "_ansi;
+constexpr std::string_view kSeeHelp = "Lisätietoja: "_ansi;
 constexpr std::string_view kOption = "valitsin ";
 
 std::string Text(std::string_view text1252) {

@@ -1,9 +1,11 @@
-// The Windows-1252 and UTF-8 conversions and the piecewise validator.
+// The Windows-1252 and UTF-8 conversions, the piecewise validator, and the decoder against the
+// C library's iconv, an independent decoder.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "charset/charset.h"
+#include "tests/charset/iconv_utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -20,15 +22,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (charset::Upper1252Copy(text).size() != text.size())
         std::abort();
 
-    // The validator gives the same answer whatever the pieces.
-    const bool valid = charset::IsValidUtf8(text);
+    // The decoder, fed in pieces of changing sizes, gives what iconv gives: the same characters
+    // up to the first malformed byte, where iconv stops, and a valid text exactly when iconv
+    // takes all of it.
+    std::u32string decoded;
+    const auto emit = [&decoded](char32_t codePoint) { decoded += codePoint; };
+    charset::Utf8Decoder decoder;
     charset::Utf8Validator pieces;
     std::size_t at = 0;
     for (std::size_t step = 1; at < text.size(); step = step % 7 + 1) {
+        decoder.Feed(text.substr(at, step), emit);
         pieces.Feed(text.substr(at, step));
         at += step;
     }
-    if (pieces.Complete() != valid)
+    decoder.Finish(emit);
+    const std::size_t firstMalformed = decoded.find(charset::Utf8Decoder::kMalformed);
+    const auto byIconv = charset::iconv_reference::DecodeUtf8(text);
+    if (byIconv.valid != (firstMalformed == std::u32string::npos))
         std::abort();
+    if (decoded.substr(0, firstMalformed) != byIconv.codePoints)
+        std::abort();
+    if (charset::IsValidUtf8(text) != byIconv.valid || pieces.Complete() != byIconv.valid)
+        std::abort();
+
+    // A valid text converts character by character through the code page.
+    if (byIconv.valid) {
+        std::string expected;
+        for (const char32_t codePoint : byIconv.codePoints) {
+            const int byte = charset::ByteFor1252(codePoint);
+            expected += byte < 0 ? '?' : static_cast<char>(byte);
+        }
+        if (converted != expected)
+            std::abort();
+    }
     return 0;
 }

@@ -3,7 +3,7 @@
 // Windows-1252 literals.
 #pragma once
 
-#include "platform/ansi.h"
+#include "charset/literal.h"
 #include "platform/framework.h"
 #include "platform/services.h"
 #include "platform/system/profile.h"

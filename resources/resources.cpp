@@ -1,6 +1,6 @@
 #include "resources/resources.h"
 
-#include "platform/ansi.h"
+#include "charset/literal.h"
 #include "platform/framework.h"
 #include "platform/wintypes.h"
 

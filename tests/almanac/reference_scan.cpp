@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "charset/charset.h"
+#include "tests/charset/iconv_utf8.h"
 
 namespace almanac::reference {
 
@@ -17,11 +18,20 @@ Result ScanContent(std::string_view content, std::span<const std::string_view> k
     std::string text(content.substr(0, content.find('\x1A')));
     const bool nonAscii = std::any_of(text.begin(), text.end(),
                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (nonAscii && charset::IsValidUtf8(text)) {
+    // Whether the text is UTF-8 is iconv's decision, not the scanner's validator's, so that a
+    // fault in the one shows as a difference from the other.
+    const charset::iconv_reference::Decoded decoded =
+        nonAscii ? charset::iconv_reference::DecodeUtf8(text) : charset::iconv_reference::Decoded{};
+    if (decoded.valid) {
         result.readAsUtf8 = true;
-        if (text.starts_with("\xEF\xBB\xBF"))
-            text.erase(0, 3);
-        text = charset::Utf8To1252(text);
+        std::u32string_view characters = decoded.codePoints;
+        if (characters.starts_with(U'\uFEFF'))
+            characters.remove_prefix(1);
+        text.clear();
+        for (const char32_t codePoint : characters) {
+            const int byte = charset::ByteFor1252(codePoint);
+            text += byte < 0 ? '?' : static_cast<char>(byte);
+        }
     }
     std::erase(text, '\r');
     if (text.empty())

@@ -2,7 +2,7 @@
 // proposal, the refusals, Help and About, and the menu that offers them all.
 #include <gtest/gtest.h>
 
-#include "platform/ansi.h"
+#include "charset/literal.h"
 #include "resources/ids.h"
 #include "tests/shell/fixture.h"
 

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "platform/ansi.h"
+#include "charset/literal.h"
 #include "platform/system/profile.h"
 #include "resources/ids.h"
 #include "shell/settings.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/ansi.h"
+#include "charset/literal.h"
 #include "resources/ids.h"
 #include "tests/shell/fixture.h"
 

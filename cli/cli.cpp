@@ -87,7 +87,11 @@ constexpr std::string_view kNeedsOperand = " tarvitsee argumentin ";
 
 // The options, wherever they stand on the line; "--" ends them.
 constexpr Option kOptions[] = {
-    {"--folder", "-d", true}, {"--raw"}, {"--quiet"}, {"--help", "-h"}, {"--version"},
+    {"--folder", "-d", true},
+    {"--raw"},
+    {"--quiet"},
+    {"--help", "-h"},
+    {"--version"},
 };
 
 // The commands, and how many operands each takes (the operand's name as the usage shows it).
@@ -98,7 +102,11 @@ struct Command {
     std::string_view operand1252 = {};
 };
 constexpr Command kCommands[] = {
-    {"today"}, {"ahead", 0, 1}, {"day", 1, 1, "PÄIVÄYS"_ansi}, {"search", 1, 1, "SANA"}, {"clock"},
+    {"today"},
+    {"ahead", 0, 1},
+    {"day", 1, 1, "PÄIVÄYS"_ansi},
+    {"search", 1, 1, "SANA"},
+    {"clock"},
 };
 
 int UsageError(std::ostream& err, std::string_view problem) {
@@ -252,8 +260,8 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
 
     const std::string& command = line.operands[0];
     Output output(line.Has("--raw"), out);
-    const CommandContext context{clock, folder.path, line.Has("--raw"), line.Has("--quiet"),
-                                 out,   err};
+    const CommandContext context{clock, folder.path, line.Has("--raw"), line.Has("--quiet"), out,
+                                 err};
     const std::span<const std::string> operands = std::span(line.operands).subspan(1);
     if (command == "today")
         return Today(clock, folder.path, context.quiet, output);

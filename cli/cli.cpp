@@ -26,6 +26,7 @@ constexpr std::string_view kUsage =
     "  day PÄIVÄYS    päivän tapahtumat, esimerkiksi 24.12 tai 1,5\n"
     "  search SANA    rivit, joilla sana esiintyy (3–24 merkkiä)\n"
     "  clock          kello maailmalla\n"
+    "  check          päivätiedostojen rivit, joita mikään näkymä ei näytä oikein\n"
     "\n"
     "  -d KANSIO      päivätiedostojen kansio (myös --folder KANSIO)\n"
     "  --raw          tekstialueen tavut sellaisinaan (Windows-1252, CR LF)\n"
@@ -104,6 +105,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"today"},
     {"ahead", 0, 1},
+    {"check"},
     {"day", 1, 1, "PÄIVÄYS"_ansi},
     {"search", 1, 1, "SANA"},
     {"clock"},
@@ -267,6 +269,8 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
         return Today(clock, folder.path, context.quiet, output);
     if (command == "ahead")
         return Ahead(context, operands);
+    if (command == "check")
+        return Check(context);
     if (command == "clock")
         return WorldClock(clock, output);
     if (command == "day")

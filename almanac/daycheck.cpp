@@ -1,0 +1,268 @@
+#include "almanac/daycheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "almanac/calendar.h"
+#include "almanac/dayfolder.h"
+#include "almanac/daytext.h"
+#include "charset/charset.h"
+#include "charset/literal.h"
+
+namespace almanac {
+namespace {
+
+constexpr std::size_t kPieceLimit = 1023;
+constexpr char kCtrlZ = 0x1A;
+
+constexpr const char* kCtrlZBeforeEnd =
+    "Ctrl-Z lopettaa tiedoston tähän: sen jälkeen olevaa ei lueta"_ansi;
+constexpr const char* kMixedEncodings =
+    "tiedostossa on sekä UTF-8- että Windows-1252-merkkejä, joten se luetaan "
+    "Windows-1252-merkistönä ja tämän rivin UTF-8-merkit näkyvät väärin"_ansi;
+constexpr const char* kTooLong = " merkkiä: yli 1023 merkin osa näkyy omana rivinään"_ansi;
+constexpr const char* kDateOutOfPlace = "päiväys pp.kk. ei ole rivin 2.–7. merkkinä"_ansi;
+constexpr const char* kNoSuchDate = " ei ole missään kalenterissa"_ansi;
+constexpr const char* kYearField =
+    "päiväyksen jälkeen pitää olla vuosi (neljä numeroa tai 0000), "
+    "viikkoavain VVVd tai kuukausiavain KKdd"_ansi;
+constexpr const char* kWeekday =
+    "viikkoavaimen viikonpäivän pitää olla 0–6 (VVV0 on sunnuntai)"_ansi;
+constexpr const char* kMonthDay = "kuukausiavaimen päivän pitää olla 1–31"_ansi;
+constexpr const char* kMonthlyFiller =
+    "kuukausiavaimessa yksinumeroisen päivän edessä pitää olla välilyönti "
+    "(KK 5)"_ansi;
+constexpr const char* kNeverShown =
+    "00.00. ilman viikko- tai kuukausiavainta ei näy minään päivänä"_ansi;
+constexpr const char* kTwoBlanks =
+    "päiväyksen ja tekstin välissä pitää olla kaksi välilyöntiä"_ansi;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsDateField(std::string_view field) {
+    return field.size() == 6 && IsDigit(field[0]) && IsDigit(field[1]) && field[2] == '.' &&
+           IsDigit(field[3]) && IsDigit(field[4]) && field[5] == '.';
+}
+
+int Number(std::string_view digits) {
+    int n = 0;
+    for (char c : digits) n = n * 10 + (c - '0');
+    return n;
+}
+
+enum class YearField { Fine, Bad, Weekday, MonthDay, Filler };
+
+YearField ClassifyYearField(std::string_view field) {
+    if (field.size() != 4)
+        return YearField::Bad;
+    if (IsDigit(field[0]) && IsDigit(field[1]) && IsDigit(field[2]) && IsDigit(field[3]))
+        return YearField::Fine;
+    if (field.starts_with("VVV") && IsDigit(field[3]))
+        return field[3] <= '6' ? YearField::Fine : YearField::Weekday;
+    if (field.starts_with("KK") && IsDigit(field[3])) {
+        if (field[2] == ' ')
+            return field[3] == '0' ? YearField::MonthDay : YearField::Fine;
+        if (IsDigit(field[2])) {
+            const int day = Number(field.substr(2));
+            if (day == 0 || day > 31)
+                return YearField::MonthDay;
+            return day < 10 ? YearField::Filler : YearField::Fine;
+        }
+    }
+    return YearField::Bad;
+}
+
+// The line as its writer most likely meant it: a blank, the date with two digits each, the year
+// field (0000 when none is there), two blanks and the text. Empty when the line does not begin
+// with something that reads as a day and a month.
+std::string GuessRightForm(std::string_view line) {
+    std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string_view::npos)
+        return {};
+    auto number = [&](int most) -> std::optional<int> {
+        std::size_t digits = 0;
+        while (at + digits < line.size() && IsDigit(line[at + digits]) && digits < 2) ++digits;
+        if (digits == 0)
+            return std::nullopt;
+        const int n = Number(line.substr(at, digits));
+        at += digits;
+        return n >= 0 && n <= most ? std::optional<int>(n) : std::nullopt;
+    };
+    const auto day = number(31);
+    if (!day || at >= line.size() || (line[at] != '.' && line[at] != ','))
+        return {};
+    ++at;
+    const auto month = number(12);
+    if (!month)
+        return {};
+    if (at < line.size() && (line[at] == '.' || line[at] == ','))
+        ++at;
+    const bool periodicDate = *day == 0 && *month == 0;
+    if (!periodicDate && !IsDateOfSomeYear(*day, *month))
+        return {};
+    while (at < line.size() && line[at] == ' ') ++at;
+
+    std::string year = "0000";
+    const std::string_view rest = line.substr(at);
+    std::size_t taken = 0;
+    if (rest.size() >= 4 && ClassifyYearField(rest.substr(0, 4)) == YearField::Fine) {
+        year = rest.substr(0, 4);
+        taken = 4;
+    } else if (!rest.empty() && IsDigit(rest[0])) {
+        return {};  // a number that is no year: which year was meant cannot be told
+    } else if (rest.size() >= 4 && (rest.starts_with("VVV") || rest.starts_with("vvv")) &&
+               IsDigit(rest[3]) && rest[3] <= '6') {
+        year = "VVV" + std::string(1, rest[3]);
+        taken = 4;
+    } else if (rest.starts_with("KK")) {
+        // KK5, KK 5, KK05 and KK15 all name a day of the month.
+        std::size_t i = 2;
+        while (i < rest.size() && rest[i] == ' ' && i < 3) ++i;
+        std::size_t digits = 0;
+        while (i + digits < rest.size() && IsDigit(rest[i + digits]) && digits < 2) ++digits;
+        const int monthDay = digits > 0 ? Number(rest.substr(i, digits)) : 0;
+        if (monthDay < 1 || monthDay > 31)
+            return {};
+        char text[8];
+        std::snprintf(text, sizeof text, "KK%2d", monthDay);
+        year = text;
+        taken = i + digits;
+    }
+    if (periodicDate && year.size() == 4 && IsDigit(year[0]))
+        return {};  // no guess makes an entry for no day into one for some day
+    std::string_view text = rest.substr(taken);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+
+    char date[16];
+    std::snprintf(date, sizeof date, " %02d.%02d.", *day, *month);
+    std::string right = std::string(date) + year;
+    if (!text.empty())
+        right += "  " + std::string(text);
+    return right;
+}
+
+struct LineFinding {
+    std::string what;
+    std::string corrected;
+};
+
+// The first fault of the fields of one line, read as Windows-1252.
+std::optional<LineFinding> CheckFields(std::string_view line) {
+    if (line.find_first_not_of(" \t") == std::string_view::npos)
+        return std::nullopt;  // an empty line selects nothing and shows nothing
+    if (line.size() > kPieceLimit)
+        return LineFinding{std::to_string(line.size()) + kTooLong, {}};
+    auto withGuess = [&](std::string what) {
+        std::string right = GuessRightForm(line);
+        if (right == line)
+            right.clear();
+        return LineFinding{std::move(what), std::move(right)};
+    };
+    const std::string_view date = line.substr(1, 6);
+    if (line.size() < 7 || !IsDateField(date))
+        return withGuess(kDateOutOfPlace);
+    const int day = Number(date.substr(0, 2)), month = Number(date.substr(3, 2));
+    const bool periodicDate = day == 0 && month == 0;
+    if (!periodicDate && !IsDateOfSomeYear(day, month))
+        return LineFinding{std::string(date) + kNoSuchDate, {}};
+    const std::string_view year = line.size() >= 11 ? line.substr(7, 4) : line.substr(7);
+    switch (ClassifyYearField(year)) {
+        case YearField::Fine:
+            break;
+        case YearField::Bad:
+            return withGuess(kYearField);
+        case YearField::Weekday:
+            return LineFinding{kWeekday, {}};
+        case YearField::MonthDay:
+            return LineFinding{kMonthDay, {}};
+        case YearField::Filler:
+            return withGuess(kMonthlyFiller);
+    }
+    if (periodicDate && IsDigit(year[0]))
+        return LineFinding{kNeverShown, {}};
+    if (line.size() > 11 && line.substr(11, 2) != "  ")
+        return withGuess(kTwoBlanks);
+    return std::nullopt;
+}
+
+// A line that holds a multi-byte UTF-8 sequence and nothing that is not UTF-8.
+bool LooksLikeUtf8(std::string_view line) {
+    charset::Utf8Validator validator;
+    validator.Feed(line);
+    return validator.Complete() && validator.SawMultiByte();
+}
+
+}  // namespace
+
+std::vector<DayLineProblem> CheckDayFileBytes(std::size_t file, std::string_view bytes) {
+    std::vector<DayLineProblem> found;
+
+    // The first Ctrl-Z ends the file; it matters only when something readable follows it.
+    const std::size_t ctrlZ = bytes.find(kCtrlZ);
+    std::size_t end = bytes.size();
+    if (ctrlZ != std::string_view::npos) {
+        end = ctrlZ;
+        if (bytes.substr(ctrlZ).find_first_not_of("\x1A\r\n \t") != std::string_view::npos) {
+            int line = 1;
+            for (std::size_t i = 0; i < ctrlZ; ++i) line += bytes[i] == '\n' ? 1 : 0;
+            found.push_back({file, line, kCtrlZBeforeEnd, {}});
+        }
+    }
+    std::string_view text = bytes.substr(0, end);
+
+    // A UTF-8 file is read as its Windows-1252 text; a file that is not all UTF-8 is read as
+    // Windows-1252, and its UTF-8 lines then show wrong.
+    charset::Utf8Validator whole;
+    whole.Feed(bytes.substr(0, end));
+    const bool utf8File = whole.Complete() && whole.SawMultiByte();
+    if (utf8File && text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+
+    int number = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        ++number;
+        const std::size_t lineFeed = text.find('\n', at);
+        const std::size_t stop = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+        std::string raw;
+        for (char c : text.substr(at, stop - at)) {
+            if (c != '\r')
+                raw += c;
+        }
+        at = stop + 1;
+        if (!utf8File && LooksLikeUtf8(raw)) {
+            found.push_back({file, number, kMixedEncodings, charset::Utf8To1252(raw)});
+            continue;
+        }
+        const std::string line = utf8File ? charset::Utf8To1252(raw) : raw;
+        if (auto finding = CheckFields(line))
+            found.push_back(
+                {file, number, std::move(finding->what), std::move(finding->corrected)});
+    }
+    // The Ctrl-Z finding belongs after the lines before it.
+    std::stable_sort(
+        found.begin(), found.end(),
+        [](const DayLineProblem& a, const DayLineProblem& b) { return a.line < b.line; });
+    return found;
+}
+
+std::vector<DayLineProblem> CheckDayFiles(std::string_view folder) {
+    std::vector<DayLineProblem> found;
+    for (std::size_t file = 0; file < DayFileTable.size(); ++file) {
+        std::ifstream in(DayFilePath(folder, DayFileTable[file]), std::ios::binary);
+        if (!in)
+            continue;
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::vector<DayLineProblem> inFile = CheckDayFileBytes(file, bytes);
+        found.insert(found.end(), inFile.begin(), inFile.end());
+    }
+    return found;
+}
+
+}  // namespace almanac

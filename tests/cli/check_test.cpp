@@ -1,0 +1,142 @@
+// almiko-cli check, in-process: each faulty line of a small day file and what the check says.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "tests/cli/day_folder.h"
+
+namespace {
+
+const almanac::FixedClock kClock({2026, 12, 22, 2}, {8, 0, 0});
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+Outcome Check() {
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {"check"};
+    const int status = cli::RunCli(args, kClock, out, err);
+    EXPECT_EQ(err.str(), "");
+    return {status, out.str()};
+}
+
+class CheckTest : public DayFolderTest {};
+
+const std::string kOutOfPlace = "p\u00e4iv\u00e4ys pp.kk. ei ole rivin 2.\u20137. merkkin\u00e4";
+const std::string kYearField =
+    "p\u00e4iv\u00e4yksen j\u00e4lkeen pit\u00e4\u00e4 olla vuosi (nelj\u00e4 numeroa tai 0000), "
+    "viikkoavain VVVd tai kuukausiavain KKdd";
+const std::string kTwoBlanks =
+    "p\u00e4iv\u00e4yksen ja tekstin v\u00e4liss\u00e4 pit\u00e4\u00e4 olla kaksi "
+    "v\u00e4lily\u00f6nti\u00e4";
+
+TEST_F(CheckTest, EachFaultyLineWithItsRightForm) {
+    // One line of ALMIKO.MUI per case: the line as written, and what the check prints for it
+    // (empty for a line that is right).
+    const struct {
+        std::string line;
+        std::string report;
+    } cases[] = {
+        {" 24.12.0000  Jouluaatto", ""},
+        {" 00.00.VVV1  Maanantai", ""},
+        {" 00.00.VVV0  Sunnuntai", ""},
+        {" 00.00.VVV6  Lauantai", ""},
+        {" 00.00.KK10  Kymmenes", ""},
+        {" 00.00.KK 5  Vuokra", ""},
+        {" 00.00.KK31  Kuun viimeinen", ""},
+        {" 29.02.0000  Karkausp\xE4iv\xE4", ""},
+        {" 24.12.1914  Joulurauha", ""},
+        {"", ""},
+        {"   ", ""},
+        {" 24.12.VVV3", ""},  // no text: the date alone is shown
+        {"22.12. Osta kinkku", kOutOfPlace + "; oikein: \" 22.12.0000  Osta kinkku\""},
+        {"1.5. Vappu", kOutOfPlace + "; oikein: \" 01.05.0000  Vappu\""},
+        {"  24.12.1914  Kaksi v\xE4lily\xF6nti\xE4 alussa",
+         kOutOfPlace + "; oikein: \" 24.12.1914  Kaksi v\u00e4lily\u00f6nti\u00e4 alussa\""},
+        {"Osta maitoa", kOutOfPlace},
+        {" 31.04.0000  Ei ole", "31.04. ei ole miss\u00e4\u00e4n kalenterissa"},
+        {" 30.02.0000  Ei ole", "30.02. ei ole miss\u00e4\u00e4n kalenterissa"},
+        {" 12.13.0000  Ei ole", "12.13. ei ole miss\u00e4\u00e4n kalenterissa"},
+        {" 00.05.0000  Ei ole", "00.05. ei ole miss\u00e4\u00e4n kalenterissa"},
+        {" 24.12.  Ilman vuotta", kYearField + "; oikein: \" 24.12.0000  Ilman vuotta\""},
+        {" 24.12.194  Kolme numeroa", kYearField},
+        {" 00.00.VVV7  Ei p\xE4iv\xE4",
+         "viikkoavaimen viikonp\u00e4iv\u00e4n pit\u00e4\u00e4 olla 0\u20136 (VVV0 on sunnuntai)"},
+        {" 00.00.vvv1  Pienin", kYearField + "; oikein: \" 00.00.VVV1  Pienin\""},
+        {" 00.00.KK32  Ei p\xE4iv\xE4",
+         "kuukausiavaimen p\u00e4iv\u00e4n pit\u00e4\u00e4 olla 1\u201331"},
+        {" 00.00.KK 0  Ei p\xE4iv\xE4",
+         "kuukausiavaimen p\u00e4iv\u00e4n pit\u00e4\u00e4 olla 1\u201331"},
+        {" 00.00.KK05  Vuokra",
+         "kuukausiavaimessa yksinumeroisen p\u00e4iv\u00e4n edess\u00e4 pit\u00e4\u00e4 olla "
+         "v\u00e4lily\u00f6nti (KK 5); oikein: \" 00.00.KK 5  Vuokra\""},
+        {" 00.00.KK09  Vuokra",
+         "kuukausiavaimessa yksinumeroisen p\u00e4iv\u00e4n edess\u00e4 pit\u00e4\u00e4 olla "
+         "v\u00e4lily\u00f6nti (KK 5); oikein: \" 00.00.KK 9  Vuokra\""},
+        {" 00.00.KK5  Vuokra", kYearField + "; oikein: \" 00.00.KK 5  Vuokra\""},
+        {" 00.00.0000  Ei koskaan",
+         "00.00. ilman viikko- tai kuukausiavainta ei n\u00e4y min\u00e4\u00e4n "
+         "p\u00e4iv\u00e4n\u00e4"},
+        {" 24.12.0000 Yksi v\xE4li", kTwoBlanks + "; oikein: \" 24.12.0000  Yksi v\u00e4li\""},
+        {" 24.12.0000Kiinni", kTwoBlanks + "; oikein: \" 24.12.0000  Kiinni\""},
+        {" 24.12.0000  " + std::string(1010, 'x'), ""},  // 1023 characters with the fields
+        {" 24.12.0000  " + std::string(1011, 'x'),
+         "1024 merkki\u00e4: yli 1023 merkin osa n\u00e4kyy omana rivin\u00e4\u00e4n"},
+    };
+    for (const auto& c : cases) {
+        Write("ALMIKO.MUI", " 01.01.0000  Hyv\xE4\r\n" + c.line + "\r\n");
+        const Outcome run = Check();
+        if (c.report.empty()) {
+            EXPECT_EQ(run.status, 0) << c.line;
+            EXPECT_EQ(run.out, "P\u00e4iv\u00e4tiedostoissa ei ole virheit\u00e4.\n") << c.line;
+        } else {
+            EXPECT_EQ(run.status, 1) << c.line;
+            EXPECT_EQ(run.out, "ALMIKO.MUI:2: " + c.report + "\n") << c.line;
+        }
+    }
+}
+
+TEST_F(CheckTest, EveryFileEveryFindingInOrder) {
+    Write("ALMIKO.NIM", " 24.12.0000  Aatami\r\n24.12. Eeva\r\n");
+    Write("ALMIKO.HIS", " 06.12.1917  Itsen\xE4isyys\r\n\x1A 07.12.1917  Piilossa\r\n");
+    // UTF-8 lines in a file that is otherwise Windows-1252 show wrong.
+    Write("ALMIKO.SYN", " 01.01.1950  M\xE4kinen\n 02.01.1950  M\xC3\xA4kel\xC3\xA4\n");
+    // A file that is UTF-8 through and through is read right.
+    Write("ALMIKO.SAN", "\xEF\xBB\xBF 01.01.0000  P\xC3\xA4iv\xC3\xA4\n 31.04.0000  x\n");
+    Write("ALMIKO.MUI", " 00.00.VVV1  Maanantai\n\x1A\r\n");  // a Ctrl-Z at the end is no fault
+    const Outcome run = Check();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(
+        run.out,
+        "ALMIKO.NIM:2: " + kOutOfPlace +
+            "; oikein: \" 24.12.0000  Eeva\"\n"
+            "ALMIKO.HIS:2: Ctrl-Z lopettaa tiedoston t\u00e4h\u00e4n: sen j\u00e4lkeen olevaa "
+            "ei lueta\n"
+            "ALMIKO.SYN:2: tiedostossa on sek\u00e4 UTF-8- ett\u00e4 Windows-1252-merkkej\u00e4, "
+            "joten se luetaan Windows-1252-merkist\u00f6n\u00e4 ja t\u00e4m\u00e4n rivin "
+            "UTF-8-merkit n\u00e4kyv\u00e4t v\u00e4\u00e4rin; oikein: \" 02.01.1950  "
+            "M\u00e4kel\u00e4\"\n"
+            "ALMIKO.SAN:2: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n");
+}
+
+TEST_F(CheckTest, ControlBytesOfALineCannotDriveTheTerminal) {
+    Write("ALMIKO.MUI", "24.12. \x1b]0;x\x07 Joulu\r\n");
+    const Outcome run = Check();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "ALMIKO.MUI:1: " + kOutOfPlace + "; oikein: \" 24.12.0000  ?]0;x? Joulu\"\n");
+}
+
+TEST_F(CheckTest, NoDayFilesIsClean) {
+    // The working folder without day files is not chosen; give the check a folder of its own.
+    Write("ALMIKO.NIM", " 24.12.0000  Aatami\r\n");
+    const Outcome run = Check();
+    EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace

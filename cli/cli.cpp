@@ -43,17 +43,6 @@ constexpr std::string_view kCheckInput = "Tarkista syöttösi!\n"_ansi;
 constexpr std::string_view kTodayLine = "Tänään on : "_ansi;
 constexpr std::string_view kChosenDayLine = "Päivä, jonka tapahtumat näytän: "_ansi;
 
-// The input box's limits: a typed date of two characters or fewer is not taken, nor a search
-// word of fewer than three.
-constexpr std::size_t kShortestDate = 3;
-constexpr std::size_t kShortestWord = 3;
-
-bool IsControl(unsigned char byte) {
-    // The five bytes that 1252 leaves undefined stand for C1 control characters.
-    return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
-           byte == 0x90 || byte == 0x9D;
-}
-
 class Output {
   public:
     Output(bool raw, std::ostream& out) : raw_(raw), out_(out) {}
@@ -163,7 +152,7 @@ int Today(const almanac::Clock& clock, std::string_view folder, bool quiet, Outp
 int Day(const almanac::Clock& clock, std::string_view folder, std::string_view argument,
         Output& output, std::ostream& err) {
     std::string date;
-    if (!TypedArgument(argument, date) || date.size() < kShortestDate ||
+    if (!TypedArgument(argument, date) || date.size() < almanac::kShortestDate ||
         almanac::NormalizeDate(date) != 0) {
         return Refuse(err);
     }
@@ -175,7 +164,7 @@ int Day(const almanac::Clock& clock, std::string_view folder, std::string_view a
 int Search(const almanac::Clock& clock, std::string_view folder, std::string_view argument,
            Output& output, std::ostream& err) {
     std::string word;
-    if (!TypedArgument(argument, word) || word.size() < kShortestWord)
+    if (!TypedArgument(argument, word) || word.size() < almanac::kShortestWord)
         return Refuse(err);
     output.Text(ComposedView(clock, folder, word, true, false));
     return kSuccess;
@@ -212,7 +201,7 @@ bool TypedArgument(std::string_view argument, std::string& typed1252) {
         text = argument.substr(0, almanac::kInputLimit);
     }
     for (char c : text) {
-        if (IsControl(static_cast<unsigned char>(c)))
+        if (!almanac::MayBeTyped(c))
             return false;
     }
     typed1252 = almanac::TypedInput(text);
@@ -226,7 +215,9 @@ std::string TerminalText(std::string_view text1252) {
         const char c = text1252[i];
         if (c == '\r' && i + 1 < text1252.size() && text1252[i + 1] == '\n')
             continue;
-        const bool kept = c == '\n' || c == '\t' || !IsControl(static_cast<unsigned char>(c));
+        // A terminal is shown no control character of a day file but the line break and tab.
+        const bool kept =
+            c == '\n' || c == '\t' || charset::IsTextCharacter1252(static_cast<unsigned char>(c));
         plain += kept ? c : '?';
     }
     return charset::Utf8From1252(plain);

@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "almanac/typeddate.h"
+
 namespace globals {
 
-// The day key and the input buffers hold 24 characters and the terminator, as the input box
-// takes them.
-inline constexpr std::size_t kKeySize = 25;
+// The day key and the input buffers hold what the input box takes, and the terminator.
+inline constexpr std::size_t kKeySize = almanac::kInputLimit + 1;
 // "H:MM" and the terminator.
 inline constexpr std::size_t kClockSize = 6;
 

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kHelpFile = "ALMIKO.HLP";
-constexpr int kInputChars = static_cast<int>(globals::kKeySize) - 1;
+constexpr int kInputChars = static_cast<int>(almanac::kInputLimit);
 
 constexpr const char* kAboutText =
     "Almiko – päivän almanakka ja muistuttaja\n"
@@ -180,7 +180,7 @@ void TAlmanacWindow::IDShowDate(TMessage&) {
     ProposeSelection(globals::DateInput);
     if (!AskInput("Näytä päivä"_ansi, "Näytettävä päiväys:"_ansi, globals::DateInput))
         return;
-    if (std::strlen(globals::DateInput) <= 2)
+    if (std::strlen(globals::DateInput) < almanac::kShortestDate)
         return;
     std::string date = globals::DateInput;
     const int rejected = NormalizeDate(date);
@@ -207,7 +207,7 @@ void TAlmanacWindow::IDSearch(TMessage&) {
     if (!AskInput("Etsintä"_ansi, "Etsittävä sana:"_ansi, globals::SearchInput))
         return;
     globals::Assign(globals::CurrentKey, globals::SearchInput);
-    if (std::strlen(globals::CurrentKey) > 2)
+    if (std::strlen(globals::CurrentKey) >= almanac::kShortestWord)
         RefreshDayText(true, false);
     else
         MessageBox(HWindow, "Tarkista syöttösi!"_ansi, "Virhe?", MB_ICONINFORMATION | MB_OK);

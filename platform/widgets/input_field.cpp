@@ -16,25 +16,24 @@ InputField::InputField(int x, int y, int w, int h) : Fl_Input(x, y, w, h) {}
 
 int InputField::InsertFiltered(const char* utf8, int length, int deleteBefore) {
     std::string accepted;
-    const char* p = utf8;
-    const char* end = utf8 + std::max(0, length);
     bool refused = false;
-    while (p < end) {
-        int used = 0;
-        const unsigned codePoint = fl_utf8decode(p, end, &used);
-        p += std::max(1, used);
-        const int byte = charset::ByteFor1252(static_cast<char32_t>(codePoint));
+    const auto take = [&](char32_t codePoint) {
+        const int byte =
+            codePoint == charset::Utf8Decoder::kMalformed ? -1 : charset::ByteFor1252(codePoint);
         // Control characters (line breaks of pasted text among them) have no place in a
-        // one-line field; nor has a character that the program's texts cannot hold.
-        if (byte < 0 || byte < 0x20 || byte == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0)) {
+        // one-line field; nor has a character that the program's texts cannot hold. The rule is
+        // the one almiko-cli applies to a typed argument.
+        if (byte < 0 || !charset::IsTextCharacter1252(static_cast<unsigned char>(byte))) {
             refused = true;
-            continue;
+            return;
         }
-        const unsigned char out = upperCase ? charset::kUpper1252[static_cast<unsigned char>(byte)]
-                                            : static_cast<unsigned char>(byte);
-        const char one = static_cast<char>(out);
+        const char one =
+            upperCase ? charset::Upper1252(static_cast<char>(byte)) : static_cast<char>(byte);
         accepted += charset::Utf8From1252(std::string_view(&one, 1));
-    }
+    };
+    charset::Utf8Decoder decoder;
+    decoder.Feed(std::string_view(utf8, static_cast<std::size_t>(std::max(0, length))), take);
+    decoder.Finish(take);
     int from = position();
     int to = deleteBefore != 0 ? position() - deleteBefore : mark();
     if (from > to)

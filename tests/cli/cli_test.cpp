@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/charset.h"
 #include "tests/cli/day_folder.h"
 
 namespace {
@@ -139,6 +140,69 @@ TEST_F(CliTest, InputTheProgramWouldRefuse) {
         EXPECT_EQ(run.status, 2) << Joined(args);
         EXPECT_EQ(run.out, "") << Joined(args);
         EXPECT_EQ(run.err, kCheckInput) << Joined(args);
+    }
+}
+
+// Which bytes a typed argument may hold and which a terminal is shown: the text characters of
+// Windows-1252, whether the argument comes in UTF-8 or in 1252. The five bytes the code page
+// leaves undefined stand for C1 controls; a terminal keeps only the line feed and the tab of the
+// controls.
+TEST(CliCharacters, TypedAndShownInTheTerminal) {
+    const struct {
+        unsigned char byte;
+        bool typable;
+        bool shown;
+    } cases[] = {
+        {0x01, false, false}, {0x09, false, true},  {0x0A, false, true},  {0x0D, false, false},
+        {0x1B, false, false}, {0x1F, false, false}, {0x20, true, true},   {0x7E, true, true},
+        {0x7F, false, false}, {0x80, true, true},   {0x81, false, false}, {0x82, true, true},
+        {0x8C, true, true},   {0x8D, false, false}, {0x8E, true, true},   {0x8F, false, false},
+        {0x90, false, false}, {0x91, true, true},   {0x9C, true, true},   {0x9D, false, false},
+        {0x9E, true, true},   {0x9F, true, true},   {0xA0, true, true},   {0xFF, true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string byte(1, static_cast<char>(c.byte));
+        const std::string utf8 = charset::Utf8From1252(byte);
+        // "\xE4" makes the argument malformed UTF-8, so its bytes are taken as Windows-1252.
+        for (const std::string& argument : {"\xE4" + byte + "b", "\u00e4" + utf8 + "b"}) {
+            std::string typed;
+            EXPECT_EQ(cli::TypedArgument(argument, typed), c.typable)
+                << "byte 0x" << std::hex << int(c.byte) << " in " << argument;
+            if (c.typable) {
+                EXPECT_EQ(typed, "\xC4" + charset::Upper1252Copy(byte) + "B");
+            }
+        }
+        EXPECT_EQ(cli::TerminalText(byte), c.shown ? utf8 : "?")
+            << "byte 0x" << std::hex << int(c.byte);
+    }
+    // C1 controls that the code page replaced with characters cannot be typed in UTF-8 either.
+    std::string typed;
+    EXPECT_FALSE(cli::TypedArgument("ab\u0080", typed));
+    EXPECT_FALSE(cli::TypedArgument("ab\u009f", typed));
+    EXPECT_TRUE(cli::TypedArgument("ab\u0178", typed));  // Ÿ, which is 0x9F
+    EXPECT_EQ(typed, "AB\x9F");
+    // The pair CR LF is one line break.
+    EXPECT_EQ(cli::TerminalText("a\r\nb\rc\r"), "a\nb?c?");
+}
+
+// The box keeps 24 characters, counted in Windows-1252, whatever the argument's encoding.
+TEST(CliCharacters, TwentyFourCharactersAreKept) {
+    const struct {
+        std::string argument;
+        std::string typed;
+    } cases[] = {
+        {std::string(23, 'a'), std::string(23, 'A')},
+        {std::string(24, 'a'), std::string(24, 'A')},
+        {std::string(25, 'a'), std::string(24, 'A')},
+        {std::string(23, 'a') + "\u00e4\u00e4", std::string(23, 'A') + "\xC4"},
+        {std::string(23, 'a') + "\xE4\xE4", std::string(23, 'A') + "\xC4"},
+        {std::string(24, 'a') + "\u2192", std::string(24, 'A')},  // not looked at
+        {std::string(23, 'a') + "\u2192", ""},                    // refused
+    };
+    for (const auto& c : cases) {
+        std::string typed;
+        EXPECT_EQ(cli::TypedArgument(c.argument, typed), !c.typed.empty()) << c.argument;
+        EXPECT_EQ(typed, c.typed) << c.argument;
     }
 }
 

@@ -300,6 +300,22 @@ TEST_F(InputBoxTest, TypedLettersBecomeCapitalsAndOnlyWindows1252Characters) {
     EXPECT_STREQ(buffer,
                  "A\xC4\xD6\xC5\xDC\xC9\x9F\x8A\x8C \x80"
                  "1,5");
+
+    // No control character is taken: not the C1 controls that the code page's undefined bytes
+    // stand for, nor those it replaced with characters, nor DEL, a tab or malformed UTF-8.
+    char pastedBuffer[25] = "";
+    std::string pasted;
+    Ask(pastedBuffer, [&](Fl_Window* open, Fl_Input* field) {
+        Fl::e_text = const_cast<char*>(
+            "a\u0081b\u0080c\u009Dd\x7F\te\xE4"
+            "f \u0178~");
+        Fl::e_length = static_cast<int>(std::strlen(Fl::e_text));
+        field->handle(FL_PASTE);
+        pasted = field->value();
+        fixture::Key(open, FL_Enter, "\r");
+    });
+    EXPECT_EQ(pasted, "ABCDEF Ÿ~");
+    EXPECT_STREQ(pastedBuffer, "ABCDEF \x9F~");
 }
 
 TEST_F(InputBoxTest, TheFieldHoldsAtMostTwentyFourCharactersTypedOrPasted) {

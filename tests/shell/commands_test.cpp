@@ -101,6 +101,20 @@ TEST_F(ShellTest, SearchShowsEveryLineWithTheWord) {
     EXPECT_STREQ(globals::CurrentKey, "JOULU");
 }
 
+// The shortest input each box takes: a date of three characters, a word of three letters.
+TEST_F(ShellTest, ShortestInputIsTaken) {
+    Start();
+    AnswerInputBox("1.5", IDOK);
+    Command(ID_SHOWDATE);
+    EXPECT_STREQ(globals::CurrentKey, "01.05.");
+    EXPECT_EQ(Text(500), "Päivä, jonka tapahtumat näytän: 01.05."_ansi);
+
+    AnswerInputBox("JOU", IDOK);
+    Command(ID_SEARCH);
+    EXPECT_STREQ(globals::CurrentKey, "JOU");
+    EXPECT_EQ(Text(502).rfind("Etsitty : JOU\r\n", 0), 0u) << Text(502);
+}
+
 // Cancel in either box and a date of two characters change nothing, silently; a malformed date
 // and a word of two letters are refused with a message, and the day text stays.
 TEST_F(ShellTest, RefusedInputLeavesTheView) {

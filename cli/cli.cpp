@@ -26,6 +26,7 @@ constexpr std::string_view kUsage =
     "  day PÄIVÄYS    päivän tapahtumat, esimerkiksi 24.12 tai 1,5\n"
     "  search SANA    rivit, joilla sana esiintyy (3–24 merkkiä)\n"
     "  clock          kello maailmalla\n"
+    "  ics [VUOSI]    merkinnät iCalendar-kalenterina (oletuksena tämä vuosi)\n"
     "  check          päivätiedostojen rivit, joita mikään näkymä ei näytä oikein\n"
     "\n"
     "  -d KANSIO      päivätiedostojen kansio (myös --folder KANSIO)\n"
@@ -95,6 +96,7 @@ constexpr Command kCommands[] = {
     {"today"},
     {"ahead", 0, 1},
     {"check"},
+    {"ics", 0, 1},
     {"day", 1, 1, "PÄIVÄYS"_ansi},
     {"search", 1, 1, "SANA"},
     {"clock"},
@@ -262,6 +264,8 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
         return Ahead(context, operands);
     if (command == "check")
         return Check(context);
+    if (command == "ics")
+        return Ics(context, operands);
     if (command == "clock")
         return WorldClock(clock, output);
     if (command == "day")

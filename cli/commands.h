@@ -26,6 +26,9 @@ void WriteText(const CommandContext& context, std::string_view text1252);
 // ahead [--quiet] [N]: today and the next N days (7 unless given, at most 366).
 int Ahead(const CommandContext& context, std::span<const std::string> operands);
 
+// ics [YEAR]: the entries of the day files as an iCalendar of that year (this year unless given).
+int Ics(const CommandContext& context, std::span<const std::string> operands);
+
 // check: reports every line of the day files that no view can show as meant; kFoundProblems
 // when there is one.
 inline constexpr int kFoundProblems = 1;

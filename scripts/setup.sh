@@ -10,6 +10,8 @@ packages=(
     xvfb xauth xdotool faketime openbox imagemagick x11-utils xsel
     scdoc librsvg2-bin
     desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base bash-completion
+    libical-dev python3-icalendar khal
+    libnotify-dev dbus python3-dbusmock
 )
 
 missing=()

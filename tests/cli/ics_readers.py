@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""almiko-cli ics read by programs that are not ours: python3-icalendar parses the export, and
+khal imports it into a calendar folder (twice: the second import must update, not duplicate) and
+lists days of it.  Usage: ics_readers.py ALMIKO_CLI"""
+import os
+import subprocess
+import sys
+import tempfile
+from datetime import date
+
+import icalendar
+
+cli = sys.argv[1]
+LONG = "Pitkä merkintä, jonka ääkköset osuvat taitettujen rivien rajoille: " + "äö" * 40
+
+FILES = {
+    "ALMIKO.NIM": " 24.12.0000  Aatami, Eeva\r\n 29.02.0000  Karkauspäivä\r\n",
+    "ALMIKO.SYN": " 24.12.1943  Tarja Halonen\r\n",
+    "ALMIKO.MUI": " 00.00.VVV1  Viikkopalaveri; klo 9\r\n 00.00.KK 5  Vuokra\r\n",
+    "ALMIKO.SAN": " 05.04.0000  " + LONG + "\r\n",
+}
+
+EXPECTED = [
+    (date(2027, 12, 24), None, "Aatami, Eeva", "Nimipäivät"),
+    (date(2027, 12, 24), None, "Tarja Halonen (1943)", "Syntymäpäivät"),
+    (date(2027, 1, 4), ("WEEKLY", "MO", None), "Viikkopalaveri; klo 9", "Muista"),
+    (date(2027, 1, 5), ("MONTHLY", None, 5), "Vuokra", "Muista"),
+    (date(2027, 4, 5), None, LONG, "Päivän sana"),
+]
+
+
+def run(args, **kw):
+    return subprocess.run(args, check=True, capture_output=True, **kw)
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+with tempfile.TemporaryDirectory() as top:
+    folder = os.path.join(top, "paivat")
+    os.mkdir(folder)
+    for name, text in FILES.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(text.encode("cp1252"))
+    exported = run([cli, "-d", folder, "ics", "2027"]).stdout
+    ics = os.path.join(top, "almiko.ics")
+    with open(ics, "wb") as f:
+        f.write(exported)
+
+    # python3-icalendar
+    calendar = icalendar.Calendar.from_ical(exported)
+    events = []
+    uids = set()
+    for event in calendar.walk("VEVENT"):
+        start = event.decoded("DTSTART")
+        end = event.decoded("DTEND")
+        if (end - start).days != 1:
+            fail("not one whole day: %s" % event)
+        rule = None
+        if "RRULE" in event:
+            r = event["RRULE"]
+            rule = (r["FREQ"][0], r.get("BYDAY", [None])[0], r.get("BYMONTHDAY", [None])[0])
+            if r["UNTIL"][0] != date(2027, 12, 31):
+                fail("recurrence past the year: %s" % r.to_ical())
+        events.append((start, rule, str(event["SUMMARY"]), event["CATEGORIES"].cats[0]))
+        uids.add(str(event["UID"]))
+    if events != EXPECTED:
+        fail("icalendar read\n%s\nexpected\n%s" % ("\n".join(map(repr, events)),
+                                                    "\n".join(map(repr, EXPECTED))))
+    if len(uids) != len(events):
+        fail("UIDs not unique: %s" % uids)
+
+    # khal, headless, in a folder of its own
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(top, "data"),
+               XDG_CONFIG_HOME=os.path.join(top, "config"), XDG_CACHE_HOME=os.path.join(top, "cache"),
+               TZ="Europe/Helsinki", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    vdir = os.path.join(top, "calendar")
+    os.mkdir(vdir)
+    config = os.path.join(top, "khal.conf")
+    with open(config, "w") as f:
+        f.write("[calendars]\n[[almiko]]\npath = %s\ntype = calendar\n"
+                "[locale]\ntimeformat = %%H:%%M\ndateformat = %%Y-%%m-%%d\n"
+                "longdateformat = %%Y-%%m-%%d\ndatetimeformat = %%Y-%%m-%%d %%H:%%M\n"
+                "longdatetimeformat = %%Y-%%m-%%d %%H:%%M\n"
+                "[default]\ndefault_calendar = almiko\n" % vdir)
+    khal = ["khal", "-c", config]
+    for _ in range(2):
+        run(khal + ["import", "--batch", "-a", "almiko", ics], env=env)
+        if len(os.listdir(vdir)) != len(EXPECTED):
+            fail("khal holds %d events after import, not %d" % (len(os.listdir(vdir)), len(EXPECTED)))
+
+    def listed(day):
+        out = run(khal + ["list", "--format", "{title} [{categories}]", day, "1d"], env=env).stdout
+        return out.decode("utf-8").splitlines()[1:]  # the first line is the day's heading
+
+    cases = {
+        "2027-12-24": ["Aatami, Eeva [Nimipäivät]", "Tarja Halonen (1943) [Syntymäpäivät]"],
+        "2027-03-01": ["Viikkopalaveri; klo 9 [Muista]"],
+        # a Monday and the 5th
+        "2027-04-05": ["Vuokra [Muista]", "Viikkopalaveri; klo 9 [Muista]", LONG + " [Päivän sana]"],
+    }
+    for day, expected in cases.items():
+        got = listed(day)
+        if sorted(got) != sorted(expected):
+            fail("khal list %s:\n%s\nexpected\n%s" % (day, "\n".join(got), "\n".join(expected)))
+    if listed("2028-01-03"):
+        fail("a weekly event goes on past its year")
+
+print("ok: icalendar and khal read %d events" % len(EXPECTED))

@@ -1,0 +1,162 @@
+// almiko-cli ics, in-process, read back with libical: which events each kind of line gives, and
+// UIDs that stay with their lines.
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "tests/cli/day_folder.h"
+
+namespace {
+
+const almanac::FixedClock kClock({2026, 12, 22, 2}, {8, 0, 0});
+
+struct Export {
+    int status = -1;
+    std::string err;
+    std::vector<std::string> events;  // DTSTART RRULE | SUMMARY | CATEGORIES, in file order
+    std::vector<std::string> uids;    // in the same order
+    std::map<std::string, std::string> uidOf;  // SUMMARY -> UID
+};
+
+std::string PropertyText(icalcomponent* event, icalproperty_kind kind) {
+    icalproperty* property = icalcomponent_get_first_property(event, kind);
+    return property != nullptr ? icalproperty_get_value_as_string(property) : "";
+}
+
+Export RunIcs(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    Export result;
+    result.status = cli::RunCli(args, kClock, out, err);
+    result.err = err.str();
+    icalcomponent* calendar = icalparser_parse_string(out.str().c_str());
+    if (calendar == nullptr)
+        return result;
+    EXPECT_EQ(PropertyText(calendar, ICAL_VERSION_PROPERTY), "2.0");
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+         event != nullptr;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        // libical gives the text unescaped; the whole event is one readable line here.
+        const char* summary = icalcomponent_get_summary(event);
+        std::string text = PropertyText(event, ICAL_DTSTART_PROPERTY);
+        const std::string rule = PropertyText(event, ICAL_RRULE_PROPERTY);
+        if (!rule.empty())
+            text += " " + rule;
+        text += std::string(" | ") + (summary ? summary : "") + " | " +
+                PropertyText(event, ICAL_CATEGORIES_PROPERTY);
+        EXPECT_EQ(PropertyText(event, ICAL_TRANSP_PROPERTY), "TRANSPARENT") << text;
+        const icaltimetype start = icalcomponent_get_dtstart(event);
+        const icaltimetype end = icalcomponent_get_dtend(event);
+        EXPECT_TRUE(start.is_date) << text;
+        EXPECT_EQ(icaltime_compare(icaltime_add(start, icaldurationtype_from_int(86400)), end), 0)
+            << text;
+        result.events.push_back(text);
+        const std::string uid = icalcomponent_get_uid(event);
+        result.uids.push_back(uid);
+        result.uidOf[text] = uid;
+    }
+    icalcomponent_free(calendar);
+    return result;
+}
+
+class IcsTest : public DayFolderTest {
+  protected:
+    static void WriteFixture(std::string_view extraFirstLine = "") {
+        Write("ALMIKO.NIM", std::string(extraFirstLine) +
+                                " 24.12.0000  Aatami, Eeva\r\n"
+                                " 29.02.0000  Karkausp\xE4iv\xE4\r\n"
+                                " 31.04.0000  Ei p\xE4iv\xE4\xE4\r\n");
+        Write("ALMIKO.SYN", " 06.12.1917  Suomi; itsen\xE4inen\r\n");
+        Write("ALMIKO.MUI",
+              " 00.00.VVV1  Viikkopalaveri\r\n"
+              " 00.00.VVV0  Sunnuntai\r\n"
+              " 00.00.KK 5  Vuokra\r\n"
+              " 00.00.KK31  Kuun viimeinen\r\n"
+              " 00.00.KK 5  Vuokra\r\n"  // written twice: two entries
+              " 24.12.VVV5  Jouluaatto ja perjantait\r\n"
+              "\r\n"
+              " 00.00.0000  Ei koskaan\r\n"
+              "Osta maitoa\r\n");
+        // UTF-8 in a UTF-8 file, and a control byte in the text.
+        Write("ALMIKO.SAN",
+              " 01.01.0000  P\xC3\xA4iv\xC3\xA4n sana \xE2\x80\x9C\x1B\x5B\x32\x4A\xE2\x80\x9D\n");
+    }
+};
+
+TEST_F(IcsTest, EveryEntryAsTheEventsOfTheYear) {
+    WriteFixture();
+    const Export run = RunIcs({"ics", "2027"});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> expected = {
+        "20271224 | Aatami, Eeva | Nimip\u00e4iv\u00e4t",
+        "20271206 | Suomi; itsen\u00e4inen (1917) | Syntym\u00e4p\u00e4iv\u00e4t",
+        // 4 January 2027 is the year's first Monday, 3 January its first Sunday.
+        "20270104 FREQ=WEEKLY;UNTIL=20271231;BYDAY=MO | Viikkopalaveri | Muista",
+        "20270103 FREQ=WEEKLY;UNTIL=20271231;BYDAY=SU | Sunnuntai | Muista",
+        "20270105 FREQ=MONTHLY;UNTIL=20271231;BYMONTHDAY=5 | Vuokra | Muista",
+        "20270131 FREQ=MONTHLY;UNTIL=20271231;BYMONTHDAY=31 | Kuun viimeinen | Muista",
+        "20270105 FREQ=MONTHLY;UNTIL=20271231;BYMONTHDAY=5 | Vuokra | Muista",
+        "20271224 | Jouluaatto ja perjantait | Muista",
+        "20270101 FREQ=WEEKLY;UNTIL=20271231;BYDAY=FR | Jouluaatto ja perjantait | Muista",
+        "20270101 | P\u00e4iv\u00e4n sana \u201c?[2J\u201d | P\u00e4iv\u00e4n sana",
+    };
+    EXPECT_EQ(run.events, expected);
+    EXPECT_EQ(run.err,
+              "ALMIKO.NIM:2: 29.02. ei ole vuonna 2027; merkint\u00e4 j\u00e4tettiin pois\n"
+              "ALMIKO.NIM:3: rivill\u00e4 ei ole p\u00e4iv\u00e4yst\u00e4 eik\u00e4 viikko- tai "
+              "kuukausiavainta (katso almiko-cli check); merkint\u00e4 j\u00e4tettiin pois\n"
+              "ALMIKO.MUI:8: rivill\u00e4 ei ole p\u00e4iv\u00e4yst\u00e4 eik\u00e4 viikko- tai "
+              "kuukausiavainta (katso almiko-cli check); merkint\u00e4 j\u00e4tettiin pois\n"
+              "ALMIKO.MUI:9: rivill\u00e4 ei ole p\u00e4iv\u00e4yst\u00e4 eik\u00e4 viikko- tai "
+              "kuukausiavainta (katso almiko-cli check); merkint\u00e4 j\u00e4tettiin pois\n");
+    // Every event its own UID, the duplicate line included.
+    std::vector<std::string> uids = run.uids;
+    std::sort(uids.begin(), uids.end());
+    EXPECT_EQ(std::unique(uids.begin(), uids.end()), uids.end());
+}
+
+TEST_F(IcsTest, LeapYearAndThisYear) {
+    WriteFixture();
+    const Export leap = RunIcs({"ics", "2028"});
+    EXPECT_EQ(leap.status, 0);
+    EXPECT_NE(std::find(leap.events.begin(), leap.events.end(),
+                        "20280229 | Karkausp\u00e4iv\u00e4 | Nimip\u00e4iv\u00e4t"),
+              leap.events.end());
+    EXPECT_EQ(leap.err.find("29.02."), std::string::npos);
+    // Without a year, the clock's year.
+    const Export now = RunIcs({"ics"});
+    EXPECT_EQ(now.events.front(), "20261224 | Aatami, Eeva | Nimip\u00e4iv\u00e4t");
+}
+
+TEST_F(IcsTest, UidsStayWithTheirLines) {
+    WriteFixture();
+    const Export before = RunIcs({"ics", "2027"});
+    // A line added above every other moves every line down; each keeps its UID.
+    WriteFixture(" 01.01.0000  Uusi rivi\r\n");
+    const Export after = RunIcs({"ics", "2027"});
+    ASSERT_EQ(after.events.size(), before.events.size() + 1);
+    for (std::size_t i = 0; i < before.events.size(); ++i)
+        EXPECT_EQ(after.uids[i + 1], before.uids[i]) << before.events[i];
+    // The copies of one line keep their own UIDs too, and another year has others.
+    EXPECT_NE(before.uids[4], before.uids[6]);
+    const Export nextYear = RunIcs({"ics", "2028"});
+    EXPECT_NE(nextYear.uids[0], before.uids[0]);
+}
+
+TEST_F(IcsTest, YearsTheProgramRefuses) {
+    WriteFixture();
+    for (const char* year : {"1582", "10000", "027", "x", "", "2027x", "+202"}) {
+        std::ostringstream out, err;
+        const std::vector<std::string> args = {"ics", year};
+        EXPECT_EQ(cli::RunCli(args, kClock, out, err), 2) << year;
+        EXPECT_EQ(out.str(), "") << year;
+        EXPECT_EQ(err.str(), "Vuoden pit\u00e4\u00e4 olla luku 1583\u20139999.\n") << year;
+    }
+}
+
+}  // namespace

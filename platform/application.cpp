@@ -9,6 +9,7 @@
 
 #include "platform/framework.h"
 #include "platform/internal/help_viewer.h"
+#include "platform/internal/program_watch.h"
 #include "platform/services.h"
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/widget_host.h"
@@ -53,6 +54,8 @@ TApplication::TApplication(const char* name, HINSTANCE instance, HINSTANCE prevI
       hPrevInstance(prevInstance),
       nCmdShow(cmdShow) {
     State().application = this;
+    // Every program with a window collects what it starts.
+    platform::WatchProgramsFromEventLoop();
     State().quitPosted = false;
     State().exitCode = 0;
     // Window managers and docks know a program by its X11 class: the program's name in lower

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "platform/wintypes.h"
 
@@ -53,3 +54,12 @@ char* AnsiUpper(char* text);
 bool WinHelp(HWND owner, const char* helpFile, unsigned command, unsigned long data);
 // Adds a directory to look in for help documents before the installed one (tests, tools).
 void SetHelpDirectory(const char* directory);
+
+namespace platform {
+
+// Calls handler from the event loop each time a program that WinExec started ends with a failure
+// within its first seconds (platform::kStartWatchMs); an empty handler for none. Whatever is
+// started is collected when it ends, with a handler or without, while the event loop runs.
+void SetStartFailureHandler(std::function<void()> handler);
+
+}  // namespace platform

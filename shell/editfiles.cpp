@@ -68,7 +68,7 @@ void TEditFilesDialog::SetupWindow() {
 void TEditFilesDialog::IDOpenEditor(TMessage&) {
     const std::string commandLine = globals::EditorCommand + FileArgument();
     if (WinExec(commandLine.c_str(), SW_SHOW) < kFirstSuccess)
-        MessageBox(HWindow, "Tapahtui jokin virhe!", "Virhe", MB_OK);
+        MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK);
     CloseWindow(IDOK);
 }
 

@@ -4,6 +4,9 @@
 
 #include "platform/platform.h"
 
+// The message when the editor cannot be started, or fails in its first seconds (caption "Virhe").
+inline constexpr const char* kEditorFailed = "Tapahtui jokin virhe!";
+
 class TEditFilesDialog : public TDialog {
   public:
     TEditFilesDialog(TWindowsObject* parent, TResourceId name);

@@ -54,7 +54,9 @@ TAlmanacWindow::TAlmanacWindow(TWindowsObject* parent, const char* title,
     HelpButton = new TButton(this, ID_HELP, "Apua", 516, 352, 84, 32, false);
 }
 
-TAlmanacWindow::~TAlmanacWindow() = default;
+TAlmanacWindow::~TAlmanacWindow() {
+    platform::SetStartFailureHandler({});
+}
 
 const TResponseTable& TAlmanacWindow::Responses() const {
     static const TResponseTableOf<TAlmanacWindow> table(
@@ -93,6 +95,10 @@ void TAlmanacWindow::SetupWindow() {
     ArrowCursor = LoadCursor(nullptr, IDC_ARROW);
     WaitCursor = LoadCursor(nullptr, IDC_WAIT);
     ReadSettings();
+    // An editor that fails in its first seconds is reported as one that could not start. The
+    // dialog that started it has closed by then; the message belongs to this window.
+    platform::SetStartFailureHandler(
+        [this] { MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK); });
     FormatDate(TodayText, almanac::kLongDate);
     DateLine->SetText(TodayText.c_str());
     if (SetTimer(HWindow, kTimerId, kTimerPeriodMs, nullptr) == 0) {
@@ -128,7 +134,8 @@ void TAlmanacWindow::RefreshDayText(bool search, bool periodic) {
 }
 
 void TAlmanacWindow::ComposeDayText(std::string& out, bool search, bool periodic) {
-    almanac::ComposeDayText(clock_, globals::DayFolder, globals::CurrentKey, search, periodic, ScanTotal, out);
+    almanac::ComposeDayText(clock_, globals::DayFolder, globals::CurrentKey, search, periodic,
+                            ScanTotal, out);
 }
 
 std::string TAlmanacWindow::CopyField(std::string_view src, std::size_t start, std::size_t length) {

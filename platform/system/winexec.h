@@ -1,22 +1,28 @@
-// Starting a program from a command line, under the Windows name the shell calls.
+// Starting a program from a command line, under the Windows name the shell calls, and keeping
+// watch on what was started.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/system/started_programs.h"
 #include "platform/wintypes.h"  // SW_SHOW, SW_SHOWNORMAL (toolkit-free)
 
 // Starts the program that `commandLine` names, with its arguments (split by
 // platform::SplitCommandLine: no shell, so nothing in a setting or a file name can run a second
-// command), detached in a session of its own, standard input from /dev/null, without waiting for
-// it. Returns 33 when the program is running, and a value below 32 when it cannot be started:
+// command), in a session of its own, standard input from /dev/null, without waiting for it.
+// Returns 33 when the program is running, and a value below 32 when it cannot be started:
 // 2 not found (or an empty command line), 3 a directory on its path is missing, 5 not
-// executable, 11 not a program, 0 for a lack of resources. A program named notepad.exe or
-// notepad (in any letter case, also behind a Windows path such as C:\WINDOWS\NOTEPAD.EXE) that
-// does not exist opens its files in the desktop's text editor through xdg-open. `show` is
-// accepted for the Windows signature and otherwise unused. No zombie is left behind: the
-// program is started by an intermediate process that ends at once, so the system reaps it.
+// executable, 11 not a program, 0 for a lack of resources. `show` is accepted for the Windows
+// signature and otherwise unused.
+//
+// A program named notepad.exe or notepad (in any letter case, also behind a Windows path such as
+// C:\WINDOWS\NOTEPAD.EXE) that does not exist means the desktop's text editor
+// (platform::StartDesktopEditor): Notepad's switches (/A, /W, /P) are dropped and the rest of
+// the line is the file, as Notepad takes it; 2 when no editor can be found.
+//
+// What is started stays a child of ours until it ends; ReapStartedPrograms collects it.
 unsigned WinExec(const char* commandLine, unsigned show);
 
 namespace platform {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -178,57 +179,201 @@ TEST_F(WinExecTest, ProgramsThatCannotStart) {
     EXPECT_EQ(WinExec(nullptr, SW_SHOW), 2u);
 }
 
+// Waits until every started program has ended and been collected; the failures counted on
+// the way.
+int ReapAll() {
+    int failures = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const platform::StartedPrograms state = platform::ReapStartedPrograms();
+        failures += state.failures;
+        if (!state.running)
+            return failures;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "a started program did not end";
+    return failures;
+}
+
 TEST_F(WinExecTest, NoZombieIsLeft) {
     ASSERT_GE(WinExec("true", SW_SHOW), 32u);
     ASSERT_EQ(WinExec("almiko-no-such-program", SW_SHOW), 2u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReapAll(), 0);
     int status = 0;
     errno = 0;
     EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD) << "a child of ours is still there";
 }
 
-// Where no notepad exists, the desktop's editor opens the file: xdg-open gets its absolute
-// name, and a day file that does not exist yet is created empty, as Notepad offers to.
-TEST_F(WinExecTest, NotepadOpensTheDesktopsEditor) {
-    const std::string xdgOpen = Recorder("xdg-open");
-    setenv("PATH", dir_.c_str(), 1);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    std::ofstream(dir_ + "/ALMIKO.HIS") << " 06.12.1917  Itsen\xE4isyysp\xE4iv\xE4\n";
-
-    const char* lines[] = {"notepad.exe  ALMIKO.HIS", "NOTEPAD  ALMIKO.HIS",
-                           "C:\\WINDOWS\\Notepad.Exe  ALMIKO.HIS"};
-    for (const char* line : lines) {
-        unlink((xdgOpen + ".out").c_str());
-        EXPECT_GE(WinExec(line, SW_SHOW), 32u) << line;
-        EXPECT_EQ(Arguments(Recorded(xdgOpen)), "[" + dir_ + "/ALMIKO.HIS]\n") << line;
+// A program that ends with a failure status, or is ended by a signal, in its first seconds is
+// one that could not start; one that ends well is not.
+TEST_F(WinExecTest, FailureInTheFirstSecondsIsCounted) {
+    const struct {
+        const char* line;
+        int failures;
+    } cases[] = {
+        {"/bin/sh -c \"exit 0\"", 0},
+        {"/bin/sh -c \"exit 1\"", 1},
+        {"/bin/sh -c \"exit 255\"", 1},
+        {"/bin/sh -c \"kill -SEGV $$\"", 1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(WinExec(c.line, SW_SHOW), 32u) << c.line;
+        EXPECT_EQ(ReapAll(), c.failures) << c.line;
     }
-    std::ifstream his(dir_ + "/ALMIKO.HIS");
-    std::string content((std::istreambuf_iterator<char>(his)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, " 06.12.1917  Itsen\xE4isyysp\xE4iv\xE4\n");
+}
 
-    unlink((xdgOpen + ".out").c_str());
-    EXPECT_GE(WinExec("notepad.exe  ALMIKO.MUI", SW_SHOW), 32u);
-    EXPECT_EQ(Arguments(Recorded(xdgOpen)), "[" + dir_ + "/ALMIKO.MUI]\n");
-    struct stat info {};
-    ASSERT_EQ(stat((dir_ + "/ALMIKO.MUI").c_str(), &info), 0);
-    EXPECT_EQ(info.st_size, 0);
+// One that fails only after its first seconds is the editor's own business: not counted.
+TEST_F(WinExecTest, FailureAfterTheWatchIsNotCounted) {
+    const std::string fifo = dir_ + "/go";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string line = "/bin/sh -c \"read x < '" + fifo + "'; exit 1\"";
+    ASSERT_GE(WinExec(line.c_str(), SW_SHOW), 32u);
+    platform::StartedPrograms state;
+    for (int i = 0; i < 1000; ++i) {
+        state = platform::ReapStartedPrograms();
+        if (!state.watching)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(state.watching);
+    EXPECT_TRUE(state.running);
+    std::ofstream(fifo) << "go\n";
+    EXPECT_EQ(ReapAll(), 0);
+}
+
+// The desktop's editor is found through GIO, which reads the XDG folders once per process: each
+// case runs in a child process of its own with its own environment, and reports WinExec's
+// answer, and a failure seen in the editor's first seconds as 99, in its exit status.
+class DesktopEditorTest : public WinExecTest {
+  protected:
+    void SetUp() override {
+        WinExecTest::SetUp();
+        for (const char* folder : {"/data/applications", "/config", "/system", "/bin"})
+            std::filesystem::create_directories(dir_ + folder);
+        std::ofstream(dir_ + "/ALMIKO.SYN") << " 07.12.1928  Noam Chomsky, kielitieteilij\xE4\n";
+        std::ofstream(dir_ + "/ALMIKO.HIS") << " 24.12.1914  Joulurauha\n\x1A roskaa\n";
+    }
+
+    // A desktop entry in the user's applications folder (exec quoted as Exec lines quote).
+    void Entry(const std::string& id, const std::string& exec, bool terminal = false) {
+        std::ofstream(dir_ + "/data/applications/" + id)
+            << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=" << exec
+            << "\nTerminal=" << (terminal ? "true" : "false") << "\nMimeType=text/plain;\n";
+    }
+    void DefaultTextEditor(const std::string& id) {
+        std::ofstream(dir_ + "/config/mimeapps.list")
+            << "[Default Applications]\ntext/plain=" << id << "\n";
+    }
+    // A recorder in the test's own bin folder, which is all of PATH in the child.
+    std::string BinRecorder(const std::string& name) {
+        const std::string program = Recorder("bin/" + name);
+        return program;
+    }
+
+    struct Environment {
+        std::string visual, editor;
+    };
+
+    int Run(const std::string& line, const Environment& environment = {}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+            setenv("XDG_DATA_DIRS", (dir_ + "/system").c_str(), 1);
+            setenv("XDG_CONFIG_DIRS", (dir_ + "/system").c_str(), 1);
+            setenv("PATH", (dir_ + "/bin").c_str(), 1);
+            setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir_ + "/no-bus").c_str(), 1);
+            unsetenv("DISPLAY");
+            unsetenv("VISUAL");
+            unsetenv("EDITOR");
+            if (!environment.visual.empty())
+                setenv("VISUAL", environment.visual.c_str(), 1);
+            if (!environment.editor.empty())
+                setenv("EDITOR", environment.editor.c_str(), 1);
+            if (chdir(dir_.c_str()) != 0)
+                _exit(120);
+            const unsigned result = WinExec(line.c_str(), SW_SHOW);
+            _exit(ReapAll() > 0 ? 99 : static_cast<int>(result));
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+};
+
+// Notepad in any spelling, with or without its switches, opens the file in the text/plain
+// default: the file's absolute path, whatever its content looks like, and a missing file is
+// handed over as a path without being made.
+TEST_F(DesktopEditorTest, NotepadOpensTheTextPlainDefault) {
+    const std::string editor = BinRecorder("standin");
+    Entry("standin.desktop", "\"" + editor + "\" --open %F");
+    DefaultTextEditor("standin.desktop");
+    const struct {
+        const char* line;
+        const char* file;
+    } cases[] = {
+        {"notepad.exe  ALMIKO.SYN", "ALMIKO.SYN"},                  // looks like CSV
+        {"NOTEPAD  ALMIKO.HIS", "ALMIKO.HIS"},                      // holds a Ctrl-Z
+        {"C:\\WINDOWS\\Notepad.Exe /A  ALMIKO.NIM", "ALMIKO.NIM"},  // does not exist
+        {"notepad.exe /a /P  \"omat tiedostot/ALMIKO.MUI\"", "omat tiedostot/ALMIKO.MUI"},
+    };
+    for (const auto& c : cases) {
+        unlink((editor + ".out").c_str());
+        EXPECT_EQ(Run(c.line), 33) << c.line;
+        EXPECT_EQ(Arguments(Recorded(editor)), "[--open]\n[" + dir_ + "/" + c.file + "]\n")
+            << c.line;
+    }
+    EXPECT_NE(access((dir_ + "/ALMIKO.NIM").c_str(), F_OK), 0) << "no day file is made";
+    std::ifstream his(dir_ + "/ALMIKO.HIS");
+    const std::string content((std::istreambuf_iterator<char>(his)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, " 24.12.1914  Joulurauha\n\x1A roskaa\n");
+}
+
+// Without a default: $VISUAL, then $EDITOR, in a terminal; then an editor on PATH. With
+// nothing at all, WinExec says the program was not found. A default whose program is gone
+// counts as none.
+TEST_F(DesktopEditorTest, FallsBackToTheEnvironmentThenToPath) {
+    const std::string terminal = BinRecorder("xterm");
+    const std::string gedit = BinRecorder("gedit");
+    const std::string line = "notepad.exe  ALMIKO.SYN";
+    const std::string file = dir_ + "/ALMIKO.SYN";
+
+    Entry("gone.desktop", "\"" + dir_ + "/no-such-editor\" %f");
+    DefaultTextEditor("gone.desktop");
+    EXPECT_EQ(Run(line, {"vis -n", "ed"}), 33);
+    EXPECT_EQ(Arguments(Recorded(terminal)), "[-e]\n[vis]\n[-n]\n[" + file + "]\n");
+    unlink((terminal + ".out").c_str());
+
+    EXPECT_EQ(Run(line, {"", "'my ed' 50%"}), 33);
+    EXPECT_EQ(Arguments(Recorded(terminal)), "[-e]\n[my ed]\n[50%]\n[" + file + "]\n");
+    unlink((terminal + ".out").c_str());
+
+    unlink(terminal.c_str());
+    EXPECT_EQ(Run(line, {"vis", ""}), 33) << "no terminal for $VISUAL: an editor on PATH";
+    EXPECT_EQ(Arguments(Recorded(gedit)), "[" + file + "]\n");
+
+    unlink(gedit.c_str());
+    EXPECT_EQ(Run(line), 2);
+    EXPECT_EQ(Run("notepad.exe"), 2);
+}
+
+// An editor that fails at once is seen through the launcher as well.
+TEST_F(DesktopEditorTest, DefaultThatFailsAtOnceIsSeen) {
+    std::ofstream(dir_ + "/bin/broken") << "#!/bin/sh\nexit 3\n";
+    ASSERT_EQ(chmod((dir_ + "/bin/broken").c_str(), 0755), 0);
+    Entry("broken.desktop", "\"" + dir_ + "/bin/broken\" %f");
+    DefaultTextEditor("broken.desktop");
+    EXPECT_EQ(Run("notepad.exe  ALMIKO.SYN"), 99);
 }
 
 TEST_F(WinExecTest, ARealNotepadWins) {
     const std::string notepad = Recorder("notepad.exe");
-    const std::string xdgOpen = Recorder("xdg-open");
     setenv("PATH", dir_.c_str(), 1);
-    EXPECT_GE(WinExec("notepad.exe  ALMIKO.SYN", SW_SHOW), 32u);
-    EXPECT_EQ(Arguments(Recorded(notepad)), "[ALMIKO.SYN]\n");
-    EXPECT_NE(access((xdgOpen + ".out").c_str(), F_OK), 0);
-}
-
-TEST_F(WinExecTest, NotepadWithoutXdgOpenFailsAndMakesNoFile) {
-    setenv("PATH", dir_.c_str(), 1);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    EXPECT_EQ(WinExec("notepad.exe  ALMIKO.SYN", SW_SHOW), 2u);
-    EXPECT_NE(access("ALMIKO.SYN", F_OK), 0);
+    EXPECT_GE(WinExec("notepad.exe /A  ALMIKO.SYN", SW_SHOW), 32u);
+    EXPECT_EQ(Arguments(Recorded(notepad)), "[/A]\n[ALMIKO.SYN]\n");
+    ReapAll();
 }
 
 }  // namespace

@@ -154,6 +154,28 @@ TEST_F(EditFilesTest, EditorThatCannotStartIsReported) {
     EXPECT_EQ(seen.type, MB_OK) << "no icon";
 }
 
+// An editor that fails in its first seconds is reported by the main window once the dialog has
+// closed; one that ends well is not. The window does not wait for either.
+TEST_F(EditFilesTest, EditorThatFailsAtOnceIsReported) {
+    WriteSetting("/bin/sh -c \"exit 4\"");
+    Start();
+    EditFile(0, ID_OPENEDITOR);
+    MessageBoxSeen seen;
+    AnswerMessageBox(IDOK, &seen);
+    EXPECT_TRUE(WaitFor([] { return AllAnswersUsed(); })) << "no message";
+    EXPECT_EQ(seen.caption, "Virhe");
+    EXPECT_EQ(seen.text, "Tapahtui jokin virhe!");
+    EXPECT_EQ(seen.type, MB_OK);
+
+    app_.reset();
+    globals::Reset();
+    WriteSetting("/bin/sh -c \"exit 0\"");
+    Start();
+    EditFile(0, ID_OPENEDITOR);
+    // Until the watch has collected it; a message box would fail the test.
+    EXPECT_TRUE(WaitFor([] { return !platform::ReapStartedPrograms().running; }));
+}
+
 // At 12:00 on a Wednesday.
 TEST_F(ShellTest, WorldClockShowsTheCitiesOnce) {
     Start();

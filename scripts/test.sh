@@ -23,7 +23,12 @@ if [ -x "$top/fuzz/run-all.sh" ]; then
 fi
 
 echo "== end to end"
-if [ -x "$top/tests/e2e/run.sh" ]; then
-    "$top/tests/e2e/run.sh" "$top/build"
-fi
+# Every end-to-end script, the main run first; lib.sh is their shared part, not a run.
+"$top/tests/e2e/run.sh" "$top/build"
+for script in "$top"/tests/e2e/*.sh; do
+    case $(basename "$script") in
+        run.sh | lib.sh) ;;
+        *) "$script" "$top/build" ;;
+    esac
+done
 echo "all tests passed"

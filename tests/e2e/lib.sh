@@ -221,14 +221,21 @@ shot() {
 
 # ---- the program
 
+# More of the program's environment, as NAME=VALUE words, for the runs that need it.
+almiko_env=()
+# Starts the program in the folder days at a fake time, with any further words as its
+# arguments, and waits until its main window has the focus.
 start_almiko() {
     local days=$1 faketime=$2
+    shift 2
     (cd "$days" && exec env LD_PRELOAD="$libfaketime" FAKETIME="$faketime" NO_FAKE_STAT=1 \
-        XDG_CONFIG_HOME="$work/config" HOME="$work/home" "$almiko") \
+        XDG_CONFIG_HOME="$work/config" HOME="$work/home" "${almiko_env[@]}" "$almiko" "$@") \
         >"$work/almiko.log" 2>&1 &
     almiko_pid=$!
-    main=$(timeout 10 xdotool search --sync --onlyvisible --class '^WAlmikoCls$' | head -n 1) ||
-        fail "no window of class WAlmikoCls appeared within 10 s (log: $(cat "$work/almiko.log"))"
+    # Every window of the program has the X11 class Almiko; the main one is also called so.
+    main=$(timeout 10 xdotool search --sync --onlyvisible --all --class --name '^Almiko$' |
+        head -n 1) ||
+        fail "no main window (class and title Almiko) appeared within 10 s (log: $(cat "$work/almiko.log"))"
     [ -n "$main" ] || fail "no main window found"
     wait_focus Almiko >/dev/null
 }

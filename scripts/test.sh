@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test: the normal build, the sanitizer build,
-# a short run of each fuzz target, and the end-to-end runs of the built programs.
+# a short run of each fuzz target, the Debian package and its checks, and the end-to-end runs of
+# the built programs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -21,6 +22,9 @@ if [ -x "$top/fuzz/run-all.sh" ]; then
     -DCMAKE_CXX_COMPILER=clang++
 "$top/fuzz/run-all.sh" "$top/build-fuzz/fuzz" "${ALMIKO_FUZZ_SECONDS:-20}"
 fi
+
+echo "== Debian package: built with Debian's flags, checked, run from a scratch root"
+"$top/tests/package/check.sh" "$top/build-package"
 
 echo "== end to end"
 # Every end-to-end script, the main run first; lib.sh is their shared part, not a run.

@@ -413,7 +413,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, const struct
         if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
             // Keeps the owner when root edits another user's file; an ordinary user cannot
             // give a file away, and the file then simply becomes theirs.
-            (void)fchown(fd, existing->st_uid, existing->st_gid);
+            [[maybe_unused]] const int kept = fchown(fd, existing->st_uid, existing->st_gid);
         }
         ok = fchmod(fd, existing->st_mode & 07777) == 0;
     }

@@ -30,7 +30,6 @@ class HelpWindow : public Fl_Double_Window {
         resizable(view);
         view->textsize(platform::kWindowFontSize);
         view->link(StayLocal);
-        xclass("AlmikoHelp");
     }
     Fl_Help_View* view;
     std::string title;

@@ -181,8 +181,11 @@ void SetIconPictures(platform::FrameWindow& frame, const TIconResource& icon) {
     }
     std::vector<const Fl_RGB_Image*> images;
     for (const auto& image : frame.icon_images) images.push_back(image.get());
-    if (!images.empty())
-        frame.icons(images.data(), static_cast<int>(images.size()));
+    if (images.empty())
+        return;
+    frame.icons(images.data(), static_cast<int>(images.size()));
+    // The program's other windows (its dialogs, the help) carry the same icon.
+    Fl_Window::default_icons(images.data(), static_cast<int>(images.size()));
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(ShellTest, MenuAndButtonsReachTheirCommands) {
         if (c.caption != nullptr) {
             EXPECT_EQ(caption, c.caption);
         } else {
-            EXPECT_TRUE(WindowOfClassShown("AlmikoHelp"));
+            EXPECT_TRUE(HelpViewerIsShown());
             WinHelp(window_, "ALMIKO.HLP", HELP_QUIT, 0);
         }
         EXPECT_NE(window_->HWindow, nullptr);

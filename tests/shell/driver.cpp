@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "charset/charset.h"
+#include "platform/internal/help_viewer.h"
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/menu_bar.h"
 #include "platform/widgets/widget_host.h"
@@ -210,11 +211,8 @@ bool IsShown(TWindowsObject* window) {
     return frame != nullptr && frame->shown() && frame->visible();
 }
 
-bool WindowOfClassShown(const char* xclass) {
-    for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
-        if (w->shown() && w->xclass() != nullptr && std::strcmp(w->xclass(), xclass) == 0)
-            return true;
-    return false;
+bool HelpViewerIsShown() {
+    return platform::HelpViewerShown(nullptr);
 }
 
 bool WaitFor(const std::function<bool()>& done, double seconds) {

@@ -80,8 +80,8 @@ void CloseFromWindowManager(TWindowsObject* window);
 bool HasIcon(TWindowsObject* window);
 // True while the window is on screen.
 bool IsShown(TWindowsObject* window);
-// True while a toolkit window of that X11 class is shown (the help viewer: "AlmikoHelp").
-bool WindowOfClassShown(const char* xclass);
+// True while the help viewer is shown.
+bool HelpViewerIsShown();
 
 // Runs the toolkit's loop until done() or the time is up; false on time-out.
 bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);

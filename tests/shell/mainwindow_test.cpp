@@ -220,13 +220,13 @@ TEST_F(ShellTest, RunEndsWithStatusZeroAfterYes) {
     platform::RunLater(0, [&app, &helpShown] {
         auto* window = dynamic_cast<TAlmanacWindow*>(app.MainWindow);
         ClickControl(window->HelpButton);
-        helpShown = WindowOfClassShown("AlmikoHelp");
+        helpShown = HelpViewerIsShown();
         AnswerMessageBox(IDYES);
         CloseFromWindowManager(window);
     });
     app.Run();
     EXPECT_TRUE(helpShown);
-    EXPECT_FALSE(WindowOfClassShown("AlmikoHelp"));
+    EXPECT_FALSE(HelpViewerIsShown());
     EXPECT_EQ(app.Status, 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "charset/charset.h"
 #include "platform/framework.h"
+#include "platform/internal/scale.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/callback.h"
 #include "platform/widgets/fonts.h"
@@ -34,16 +35,19 @@ int CopyOut(const std::string& text, char* buffer, int size) {
     return length;
 }
 
-// Puts a control's widget into its parent window at its client position, in the window's font.
+// Puts a control's widget into its parent window at its client position, in the window's font,
+// both scaled.
 bool Place(TControl& control, Fl_Widget* widget, std::unique_ptr<platform::WidgetHost>& host) {
     FrameWindow* frame = FrameOf(control.Parent);
     widget->labelfont(platform::kWindowFont);
-    widget->labelsize(frame != nullptr ? frame->fontSize : platform::kWindowFontSize);
+    widget->labelsize(frame != nullptr ? frame->fontSize : platform::WindowFontSize());
     if (frame == nullptr) {
         delete widget;
         return false;
     }
-    widget->position(control.Attr.X, control.Attr.Y + frame->clientTop);
+    const TWindowAttr& attr = control.Attr;
+    widget->resize(platform::Scaled(attr.X), platform::Scaled(attr.Y) + frame->clientTop,
+                   platform::ScaledSpan(attr.X, attr.W), platform::ScaledSpan(attr.Y, attr.H));
     frame->add(widget);
     host = std::make_unique<platform::WidgetHost>(widget, false);
     return true;

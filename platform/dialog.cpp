@@ -9,6 +9,7 @@
 #include "platform/framework.h"
 #include "platform/internal/application.h"
 #include "platform/internal/display.h"
+#include "platform/internal/scale.h"
 #include "platform/testing.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/frame_window.h"
@@ -86,25 +87,28 @@ bool TDialog::Create() {
         return false;
     platform::OpenDisplay();
     const TDialogUnits units = GetDialogUnits(template_->FontName, template_->FontSize);
-    auto* frame = new FrameWindow(this, std::max(1, units.X(template_->CX)),
-                                  std::max(1, units.Y(template_->CY)), true);
-    frame->fontSize = platform::DialogFontSize(template_->FontSize);
+    auto* frame = new FrameWindow(this, std::max(1, platform::Scaled(units.X(template_->CX))),
+                                  std::max(1, platform::Scaled(units.Y(template_->CY))), true);
+    frame->fontSize = platform::ScaledDialogFontSize(template_->FontSize);
+    // A box without a system menu (the input box) has no close function either.
+    frame->closable = (template_->Style & WS_SYSMENU) != 0;
     SetHost(std::make_unique<platform::WidgetHost>(frame, true));
     SetCaption(Title.empty() && template_->Caption != nullptr ? template_->Caption : Title.c_str());
 
     // A dialog's position is relative to its owner's client area, kept on the screen.
     int originX = 0;
     int originY = 0;
-    if (const FrameWindow* owner = FrameOf(Parent)) {
+    if (FrameWindow* owner = FrameOf(Parent)) {
         originX = owner->x();
         originY = owner->y() + owner->clientTop;
+        frame->ownerWindow = owner;
     }
     int sx = 0, sy = 0, sw = 0, sh = 0;
     Fl::screen_work_area(sx, sy, sw, sh, originX, originY);
-    const int x =
-        std::clamp(originX + units.X(template_->X), sx, std::max(sx, sx + sw - frame->w()));
-    const int y =
-        std::clamp(originY + units.Y(template_->Y), sy, std::max(sy, sy + sh - frame->h()));
+    const int x = std::clamp(originX + platform::Scaled(units.X(template_->X)), sx,
+                             std::max(sx, sx + sw - frame->w()));
+    const int y = std::clamp(originY + platform::Scaled(units.Y(template_->Y)), sy,
+                             std::max(sy, sy + sh - frame->h()));
     frame->position(x, y);
 
     HWindow = this;
@@ -146,6 +150,8 @@ int TDialog::Execute() {
         return -1;
     // SetupWindow may already have closed the dialog.
     FrameWindow* frame = FrameOf(this);
+    Fl_Window* owner = frame != nullptr ? frame->ownerWindow : nullptr;
+    Fl_Widget* ownerFocus = Fl::focus();
     if (frame != nullptr && HWindow != nullptr && !platform::QuitPosted()) {
         frame->set_modal();
         frame->show();
@@ -158,6 +164,8 @@ int TDialog::Execute() {
         running_ = false;
     }
     Destroy();
+    if (owner != nullptr)
+        platform::GiveFocusBack(*owner, ownerFocus);
     return result_;
 }
 

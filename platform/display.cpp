@@ -1,16 +1,41 @@
-// The one place that needs FLTK's X11 header (its macros clash with the framework's names).
+// The connection to the X server and what its resources say.
 #include "platform/internal/display.h"
 
 #include <FL/x.H>
+#include <X11/Xresource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+
+#include "platform/internal/scale.h"
+#include "platform/internal/window_manager.h"
 
 namespace platform {
 
 void OpenDisplay() {
     fl_open_display();
+    Scale();
+    PrepareWindowManager();
+}
+
+std::string XResource(const char* name, const char* className) {
+    fl_open_display();
+    const char* resources = XResourceManagerString(fl_display);
+    if (resources == nullptr)
+        return {};
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr)
+        return {};
+    std::string value;
+    char* type = nullptr;
+    XrmValue found{};
+    if (XrmGetResource(database, name, className, &type, &found) && found.addr != nullptr)
+        value.assign(found.addr, strnlen(found.addr, found.size));
+    XrmDestroyDatabase(database);
+    return value;
 }
 
 void ReportFirstFrameAndExit() {

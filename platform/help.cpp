@@ -14,6 +14,8 @@
 #include "charset/charset.h"
 #include "platform/internal/display.h"
 #include "platform/internal/help_viewer.h"
+#include "platform/internal/scale.h"
+#include "platform/internal/window_manager.h"
 #include "platform/services.h"
 #include "platform/widgets/fonts.h"
 
@@ -25,10 +27,14 @@ namespace {
 
 class HelpWindow : public Fl_Double_Window {
   public:
-    HelpWindow() : Fl_Double_Window(640, 520), view(new Fl_Help_View(0, 0, 640, 520)) {
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 520;
+    HelpWindow()
+        : Fl_Double_Window(platform::Scaled(kWidth), platform::Scaled(kHeight)),
+          view(new Fl_Help_View(0, 0, platform::Scaled(kWidth), platform::Scaled(kHeight))) {
         end();
         resizable(view);
-        view->textsize(platform::kWindowFontSize);
+        view->textsize(platform::WindowFontSize());
         view->link(StayLocal);
     }
     Fl_Help_View* view;
@@ -149,6 +155,7 @@ bool WinHelp(HWND, const char* helpFile, unsigned command, unsigned long) {
     }
     window.label(window.title.c_str());
     window.show();
+    platform::SetLegacyTitle(window);
     return found;
 }
 

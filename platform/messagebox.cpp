@@ -10,6 +10,7 @@
 #include "charset/charset.h"
 #include "platform/internal/application.h"
 #include "platform/internal/display.h"
+#include "platform/internal/scale.h"
 #include "platform/services.h"
 #include "platform/testing.h"
 #include "platform/widgets/button.h"
@@ -21,8 +22,10 @@
 
 namespace {
 
+// The box's measures in the program's own pixels; MessageBox scales them.
 constexpr int kMargin = 14;
 constexpr int kIconSize = 32;
+constexpr int kIconFontSize = 26;
 constexpr int kButtonWidth = 84;
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 10;
@@ -32,14 +35,15 @@ constexpr int kMaxTextWidth = 460;
 class MessageIcon : public Fl_Widget {
   public:
     MessageIcon(int x, int y, const char* symbol)
-        : Fl_Widget(x, y, kIconSize, kIconSize), symbol_(symbol) {
+        : Fl_Widget(x, y, platform::Scaled(kIconSize), platform::Scaled(kIconSize)),
+          symbol_(symbol) {
         clear_visible_focus();
     }
     void draw() override {
         fl_color(fl_rgb_color(0, 64, 192));
         fl_pie(x(), y(), w(), h(), 0, 360);
         fl_color(FL_WHITE);
-        fl_font(FL_TIMES_BOLD, 26);
+        fl_font(FL_TIMES_BOLD, platform::Scaled(kIconFontSize));
         fl_draw(symbol_, x(), y(), w(), h(), FL_ALIGN_CENTER, nullptr, 0);
     }
 
@@ -106,30 +110,38 @@ int MessageBox(HWND owner, const char* text, const char* caption, unsigned type)
                          : (type & 0xF0) == MB_ICONINFORMATION ? "i"
                                                                : nullptr;
 
+    using platform::Scaled;
+    const int margin = Scaled(kMargin);
+    const int iconSize = Scaled(kIconSize);
+    const int buttonWidth = Scaled(kButtonWidth);
+    const int buttonHeight = Scaled(kButtonHeight);
+    const int buttonGap = Scaled(kButtonGap);
+    const Fl_Fontsize fontSize = platform::WindowFontSize();
+
     const std::string message = charset::Utf8From1252(text != nullptr ? text : "");
-    fl_font(platform::kWindowFont, platform::kWindowFontSize);
-    const std::vector<platform::TextLine> lines = platform::LayoutText(message, kMaxTextWidth);
+    fl_font(platform::kWindowFont, fontSize);
+    const std::vector<platform::TextLine> lines =
+        platform::LayoutText(message, Scaled(kMaxTextWidth));
     int textWidth = 0;
     for (const platform::TextLine& line : lines)
         textWidth = std::max(textWidth, platform::LineWidth(line));
     const int textHeight = static_cast<int>(lines.size()) * fl_height();
 
-    const int iconSpace = symbol != nullptr ? kIconSize + kMargin : 0;
-    const int buttonsWidth = buttonCount * kButtonWidth + (buttonCount - 1) * kButtonGap;
-    const int w = std::max(kMargin + iconSpace + textWidth + kMargin, buttonsWidth + 2 * kMargin);
-    const int bodyHeight = std::max(textHeight, symbol != nullptr ? kIconSize : 0);
-    const int h = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
+    const int iconSpace = symbol != nullptr ? iconSize + margin : 0;
+    const int buttonsWidth = buttonCount * buttonWidth + (buttonCount - 1) * buttonGap;
+    const int w = std::max(margin + iconSpace + textWidth + margin, buttonsWidth + 2 * margin);
+    const int bodyHeight = std::max(textHeight, symbol != nullptr ? iconSize : 0);
+    const int h = margin + bodyHeight + margin + buttonHeight + margin;
 
     MessageWindow window(w, h, yesNo ? IDNO : IDOK);
-    const std::string title = charset::Utf8From1252(caption != nullptr ? caption : "");
-    window.label(title.c_str());
+    window.SetTitle(charset::Utf8From1252(caption != nullptr ? caption : ""));
     if (symbol != nullptr)
-        window.add(new MessageIcon(kMargin, kMargin, symbol));
-    auto* body = new platform::StaticText(kMargin + iconSpace,
-                                          kMargin + std::max(0, (bodyHeight - textHeight) / 2),
+        window.add(new MessageIcon(margin, margin, symbol));
+    auto* body = new platform::StaticText(margin + iconSpace,
+                                          margin + std::max(0, (bodyHeight - textHeight) / 2),
                                           textWidth + 1, textHeight);
     body->labelfont(platform::kWindowFont);
-    body->labelsize(platform::kWindowFontSize);
+    body->labelsize(fontSize);
     body->prefixes = false;
     body->SetText(message);
     window.add(body);
@@ -140,16 +152,16 @@ int MessageBox(HWND owner, const char* text, const char* caption, unsigned type)
     platform::PushButton* first = nullptr;
     for (int i = 0; i < buttonCount; ++i) {
         auto* button =
-            new platform::PushButton(x, h - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
+            new platform::PushButton(x, h - margin - buttonHeight, buttonWidth, buttonHeight);
         button->label(choices[i].label);
-        button->labelsize(platform::kWindowFontSize);
+        button->labelsize(fontSize);
         button->callback(Answer,
                          reinterpret_cast<void*>(static_cast<fl_intptr_t>(choices[i].answer)));
         button->isDefault = i == 0;
         window.add(button);
         if (first == nullptr)
             first = button;
-        x += kButtonWidth + kButtonGap;
+        x += buttonWidth + buttonGap;
     }
 
     // Centred on the owner's window (not under the mouse), kept on its screen.
@@ -163,6 +175,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, unsigned type)
         cx = ownerWindow->x() + ownerWindow->w() / 2;
         cy = ownerWindow->y() + ownerWindow->h() / 2;
         Fl::screen_work_area(sx, sy, sw, sh, cx, cy);
+        window.ownerWindow = ownerWindow;
     } else {
         Fl::screen_work_area(sx, sy, sw, sh, 0);
         cx = sx + sw / 2;
@@ -170,6 +183,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, unsigned type)
     }
     window.position(std::clamp(cx - w / 2, sx, std::max(sx, sx + sw - w)),
                     std::clamp(cy - h / 2, sy, std::max(sy, sy + sh - h)));
+    Fl_Widget* ownerFocus = Fl::focus();
 
     window.answer = yesNo ? IDNO : IDOK;
     window.show();
@@ -180,6 +194,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, unsigned type)
     while (window.shown() && !platform::QuitPosted()) Fl::wait();
     OpenBoxes().pop_back();
     window.hide();
+    if (window.ownerWindow != nullptr)
+        platform::GiveFocusBack(*window.ownerWindow, ownerFocus);
     return window.answer;
 }
 

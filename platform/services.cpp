@@ -10,6 +10,7 @@
 #include "charset/charset.h"
 #include "platform/framework.h"
 #include "platform/internal/display.h"
+#include "platform/internal/scale.h"
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/widget_host.h"
 
@@ -70,28 +71,35 @@ HWND GetDesktopWindow() {
 bool GetWindowRect(HWND window, RECT* rect) {
     if (window == nullptr || rect == nullptr)
         return false;
+    using platform::Unscaled;
+    auto unscaledRect = [](int left, int top, int right, int bottom) {
+        return RECT{Unscaled(left), Unscaled(top), Unscaled(right), Unscaled(bottom)};
+    };
+    // Rectangles are in the program's own pixels, as the windows were laid out.
     if (window == GetDesktopWindow()) {
         platform::OpenDisplay();
         int x = 0, y = 0, w = 0, h = 0;
         Fl::screen_xywh(x, y, w, h, 0);
-        *rect = RECT{x, y, x + w, y + h};
+        *rect = unscaledRect(x, y, x + w, y + h);
         return true;
     }
     Fl_Widget* widget = platform::WidgetOf(window);
     if (widget == nullptr)
         return false;
     if (Fl_Window* top = widget->as_window()) {
-        // The frame that Attr's outer size includes.
-        *rect = RECT{top->x() - platform::kFrameWidth,
-                     top->y() - platform::kFrameWidth - platform::kCaptionHeight,
-                     top->x() + top->w() + platform::kFrameWidth,
-                     top->y() + top->h() + platform::kFrameWidth};
+        // With the window manager's frame, or the one Attr's outer size includes.
+        const auto* frame = dynamic_cast<const platform::FrameWindow*>(top);
+        const platform::FrameExtents extents =
+            frame != nullptr ? frame->Frame() : platform::FrameExtents{};
+        *rect =
+            unscaledRect(top->x() - extents.left, top->y() - extents.top,
+                         top->x() + top->w() + extents.right, top->y() + top->h() + extents.bottom);
         return true;
     }
     const Fl_Window* top = widget->window();
     const int x = (top != nullptr ? top->x() : 0) + widget->x();
     const int y = (top != nullptr ? top->y() : 0) + widget->y();
-    *rect = RECT{x, y, x + widget->w(), y + widget->h()};
+    *rect = unscaledRect(x, y, x + widget->w(), y + widget->h());
     return true;
 }
 

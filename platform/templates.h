@@ -95,7 +95,8 @@ struct TResourceTable {
 
 // Dialog units to pixels for the font a dialog template names: x px = x * base width / 4,
 // y px = y * base height / 8, where the base units are the font's average character width and
-// its height as the toolkit draws it.
+// its height as the toolkit draws it. These are the program's own pixels; the framework scales
+// them with everything else it places.
 struct TDialogUnits {
     int BaseWidth;   // average character width in pixels
     int BaseHeight;  // character height in pixels

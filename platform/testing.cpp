@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "platform/framework.h"
+#include "platform/internal/scale.h"
+#include "platform/internal/window_manager.h"
 #include "platform/services.h"
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/widget_host.h"
@@ -79,7 +81,7 @@ void ClickForTesting(HWND window, int x, int y, int button) {
     if (top == nullptr)
         return;
     const auto* frame = dynamic_cast<const FrameWindow*>(top);
-    SendClick(top, x, y + (frame != nullptr ? frame->clientTop : 0), button);
+    SendClick(top, Scaled(x), Scaled(y) + (frame != nullptr ? frame->clientTop : 0), button);
 }
 
 void TypeForTesting(const char* utf8) {
@@ -106,9 +108,40 @@ void TypeForTesting(const char* utf8) {
     }
 }
 
+void PressKeyForTesting(unsigned keysym) {
+    Fl_Widget* focus = Fl::focus();
+    Fl_Window* window = focus != nullptr ? focus->top_window() : Fl::first_window();
+    if (Fl::modal() != nullptr)
+        window = Fl::modal();
+    if (window == nullptr)
+        return;
+    static char text[2];
+    text[0] = keysym == 0xFF0D ? '\r' : keysym < 0x80 ? static_cast<char>(keysym) : '\0';
+    text[1] = '\0';
+    Fl::e_keysym = static_cast<int>(keysym);
+    Fl::e_state = 0;
+    Fl::e_text = text;
+    Fl::e_length = text[0] != '\0' ? 1 : 0;
+    Fl::handle(FL_KEYBOARD, window);
+}
+
+bool HasKeyboardFocus(HWND window) {
+    FrameWindow* frame = FrameOf(window);
+    if (frame == nullptr || !frame->shown() || !HoldsInputFocus(*frame))
+        return false;
+    for (Fl_Widget* widget = Fl::focus(); widget != nullptr; widget = widget->parent())
+        if (widget == frame)
+            return true;
+    return false;
+}
+
 std::string WindowClassOf(HWND window) {
     const FrameWindow* frame = FrameOf(window);
     return frame != nullptr ? frame->windowClass : "";
+}
+
+void UseScaleForTesting(double scale) {
+    UseScale(scale);
 }
 
 RECT ClientRectOf(HWND control) {
@@ -117,8 +150,8 @@ RECT ClientRectOf(HWND control) {
         return {};
     const auto* frame = dynamic_cast<const FrameWindow*>(widget->window());
     const int top = frame != nullptr ? frame->clientTop : 0;
-    return RECT{widget->x(), widget->y() - top, widget->x() + widget->w(),
-                widget->y() - top + widget->h()};
+    return RECT{Unscaled(widget->x()), Unscaled(widget->y() - top),
+                Unscaled(widget->x() + widget->w()), Unscaled(widget->y() - top + widget->h())};
 }
 
 }  // namespace platform

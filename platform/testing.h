@@ -41,15 +41,26 @@ bool PressButton(TWindowsObject* window, int id);
 void ClickForTesting(HWND window, int x, int y, int button);
 // Types UTF-8 text into whatever has the keyboard focus, one key at a time.
 void TypeForTesting(const char* utf8);
+// Presses a key (an X keysym: 0xFF0D Return, 0x20 space) where the keyboard focus is, as the
+// X server delivers a press or a repeat of a held key: no release follows.
+void PressKeyForTesting(unsigned keysym);
+// True when the window (a main window or dialog) has the keyboard focus: the X server's input
+// focus and, inside it, the toolkit's.
+bool HasKeyboardFocus(HWND window);
 
 // Runs action once from the event loop after seconds (inside whatever modal loop runs then).
 void RunLater(double seconds, std::function<void()> action);
 // Drops the actions that have not run yet (at the end of a test).
 void CancelRunLaterForTesting();
 
+// Scales the windows made from now on by this factor (1 is the program's own size), in place of
+// the one the screen's density gives.
+void UseScaleForTesting(double scale);
+
 // The class name a window was made with ("WAlmikoCls"); its X11 class is the program's.
 std::string WindowClassOf(HWND window);
-// A control's rectangle in its window's client coordinates (below the menu bar), in pixels.
+// A control's rectangle in its window's client coordinates (below the menu bar), in the
+// program's own pixels (as laid out, before scaling).
 RECT ClientRectOf(HWND control);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "charset/charset.h"
 #include "platform/framework.h"
 #include "platform/internal/display.h"
+#include "platform/internal/scale.h"
 #include "platform/internal/timers.h"
 #include "platform/services.h"
 #include "platform/widgets/frame_window.h"
@@ -109,10 +110,8 @@ TWindowsObject* TWindowsObject::ChildWithId(int id) const {
 void TWindowsObject::SetCaption(const char* text) {
     std::string caption = text != nullptr ? text : "";  // text may be Title's own
     Title = std::move(caption);
-    if (FrameWindow* frame = FrameOf(this)) {
-        frame->title = charset::Utf8From1252(Title);
-        frame->label(frame->title.c_str());
-    }
+    if (FrameWindow* frame = FrameOf(this))
+        frame->SetTitle(charset::Utf8From1252(Title));
 }
 
 bool TWindowsObject::Create() {
@@ -191,18 +190,18 @@ void SetIconPictures(platform::FrameWindow& frame, const TIconResource& icon) {
 }  // namespace
 
 // The outer size of Attr includes a frame and a caption that FLTK leaves to the window
-// manager; the FLTK window is the client area, which holds the menu bar at its top.
+// manager; the FLTK window is the client area, which holds the menu bar at its top. Every pixel
+// is scaled; the frame is placed by the one the manager draws once it reports it.
 bool TWindow::Create() {
     platform::OpenDisplay();
     const bool sized = Attr.W != CW_USEDEFAULT && Attr.H != CW_USEDEFAULT;
     const int w = sized ? std::max(1, Attr.W - 2 * platform::kFrameWidth) : 400;
     const int h =
         sized ? std::max(1, Attr.H - 2 * platform::kFrameWidth - platform::kCaptionHeight) : 300;
-    auto* frame = new FrameWindow(this, w, h, false);
+    auto* frame = new FrameWindow(this, platform::Scaled(w), platform::Scaled(h), false);
     SetHost(std::make_unique<platform::WidgetHost>(frame, true));
     if (Attr.X != CW_USEDEFAULT && Attr.Y != CW_USEDEFAULT)
-        frame->position(Attr.X + platform::kFrameWidth,
-                        Attr.Y + platform::kFrameWidth + platform::kCaptionHeight);
+        frame->PlaceFrameAt(platform::Scaled(Attr.X), platform::Scaled(Attr.Y));
     SetCaption(Title.c_str());
 
     WNDCLASS windowClass;
@@ -220,9 +219,10 @@ bool TWindow::Create() {
         (Attr.Menu.Name() != nullptr || Attr.Menu.Number() != 0))
         menu = app->hInstance->FindMenu(Attr.Menu);
     if (menu != nullptr) {
-        frame->menuBar = new platform::MenuBar(0, 0, w, platform::kMenuBarHeight, *menu);
+        const int barHeight = platform::Scaled(platform::kMenuBarHeight);
+        frame->menuBar = new platform::MenuBar(0, 0, frame->w(), barHeight, *menu);
         frame->add(frame->menuBar);
-        frame->clientTop = platform::kMenuBarHeight;
+        frame->clientTop = barHeight;
     }
 
     HWindow = this;

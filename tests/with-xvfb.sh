@@ -9,4 +9,6 @@ xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$fifo"' EXIT
 read -r -t 20 display <"$fifo"
 export DISPLAY=":$display"
+# The windows are drawn at the program's own size, whatever the desktop running the tests uses.
+unset ALMIKO_SCALE GDK_SCALE
 "$@"

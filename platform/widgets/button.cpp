@@ -32,9 +32,14 @@ int ButtonControl<Base>::handle(int event) {
                 return 0;
             break;
         case FL_KEYBOARD:
-            // Enter presses the focused push button.
+            // In a dialog, Enter presses the focused push button. A main window is no dialog:
+            // there Enter presses nothing (Space does, below), so that a held Enter that closed
+            // a dialog cannot open it again from the button that opened it.
             if ((Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
                 Fl::focus() == this && this->type() != FL_RADIO_BUTTON) {
+                const FrameWindow* frame = FrameContaining(this);
+                if (frame == nullptr || !frame->isDialog)
+                    return 0;
                 this->do_callback();
                 return 1;
             }

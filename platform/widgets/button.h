@@ -8,8 +8,9 @@ namespace platform {
 
 // A button control of a window or dialog. FLTK buttons react to every mouse button and fire
 // their "&x" mnemonic on the bare letter; these answer only the left button and need Alt
-// (except in a dialog whose focus is not in an input field), and the default button answers
-// Enter and wears a dark outline.
+// (except in a dialog whose focus is not in an input field). In a dialog Enter presses the
+// focused push button, else the default button, which wears a dark outline; in a main window
+// only Space presses the focused button.
 template <class Base>
 class ButtonControl : public Base {
   public:

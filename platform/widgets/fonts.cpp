@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/internal/scale.h"
+
 namespace platform {
 
 // A point is 1/72 inch and the screen is taken as 96 pixels per inch, as the templates were
@@ -13,6 +15,14 @@ Fl_Fontsize DialogFontSize(int pointSize) {
     if (pointSize <= 0)
         pointSize = 8;
     return static_cast<Fl_Fontsize>(std::lround(pointSize * 96.0 / 72.0));
+}
+
+Fl_Fontsize WindowFontSize() {
+    return static_cast<Fl_Fontsize>(Scaled(kWindowFontSize));
+}
+
+Fl_Fontsize ScaledDialogFontSize(int pointSize) {
+    return static_cast<Fl_Fontsize>(Scaled(DialogFontSize(pointSize)));
 }
 
 // The average width is measured over the 52 letters and rounded as Windows does it, so that a

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "platform/internal/display.h"
+#include "platform/internal/scale.h"
+#include "platform/internal/window_manager.h"
 #include "platform/widgets/menu_bar.h"
 #include "platform/widgets/static_text.h"
 
@@ -79,8 +81,8 @@ int FrameWindow::handle(int event) {
                 TMessage msg;
                 msg.Receiver = owner;
                 msg.Message = WM_FIRST + WM_RBUTTONDOWN;
-                msg.LParam = MAKELONG(static_cast<unsigned>(Fl::event_x()),
-                                      static_cast<unsigned>(Fl::event_y() - clientTop));
+                msg.LParam = MAKELONG(static_cast<unsigned>(Unscaled(Fl::event_x())),
+                                      static_cast<unsigned>(Unscaled(Fl::event_y() - clientTop)));
                 owner->DispatchAMessage(msg.Message, msg);
                 return 1;
             }
@@ -102,6 +104,89 @@ void FrameWindow::resize(int x, int y, int w, int h) {
     Fl_Double_Window::resize(x, y, w, h);
     if (resized && menuBar != nullptr)
         menuBar->resize(0, 0, w, menuBar->h());
+}
+
+void FrameWindow::show() {
+    if (shown()) {
+        Fl_Double_Window::show();
+        return;
+    }
+    ShowDescribed(
+        *this, [this] { Fl_Double_Window::show(); }, ownerWindow, isDialog, closable);
+}
+
+void FrameWindow::hide() {
+    hiding_ = true;
+    Fl_Double_Window::hide();
+    hiding_ = false;
+    frameKnown_ = false;
+}
+
+void FrameWindow::SetTitle(std::string utf8) {
+    title = std::move(utf8);
+    label(title.c_str());
+    if (shown())
+        SetLegacyTitle(*this);
+}
+
+void FrameWindow::PlaceFrameAt(int x, int y) {
+    placesFrame_ = true;
+    frameX_ = x;
+    frameY_ = y;
+    const FrameExtents frame = Frame();
+    position(x + frame.left, y + frame.top);
+}
+
+void FrameWindow::FrameReported(const FrameExtents& extents) {
+    const bool first = !frameKnown_;
+    frameKnown_ = true;
+    frame_ = extents;
+    // Only the first report moves the window: later ones follow the user's own moves.
+    if (first && placesFrame_)
+        position(frameX_ + extents.left, frameY_ + extents.top);
+}
+
+// A dialog waits for an answer and offers no minimise; a manager that iconifies it anyway
+// (openbox, and with it the window it belongs to, as it does for a transient) is asked to show
+// both again.
+void FrameWindow::Iconified() {
+    if (!isDialog)
+        return;
+    if (ownerWindow != nullptr && ownerWindow->shown())
+        RestoreWindow(*ownerWindow);
+    RestoreWindow(*this);
+}
+
+FrameExtents FrameWindow::Frame() const {
+    if (frameKnown_)
+        return frame_;
+    const int side = Scaled(kFrameWidth);
+    return FrameExtents{side, side, side + Scaled(kCaptionHeight), side};
+}
+
+namespace {
+
+// Whether widget is one of the group's descendants, without touching widget itself (it may be
+// gone).
+bool HoldsWidget(Fl_Group& group, const Fl_Widget* widget) {
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (child == widget)
+            return true;
+        if (Fl_Group* inner = child->as_group(); inner != nullptr && HoldsWidget(*inner, widget))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void GiveFocusBack(Fl_Window& window, Fl_Widget* widget) {
+    if (!window.shown())
+        return;
+    if (widget != nullptr && HoldsWidget(window, widget))
+        Fl::focus(widget);
+    ActivateWindow(window);
 }
 
 Fl_Color SystemColor(int colorIndex) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/widgets/callback.h"
+#include "platform/widgets/fonts.h"
 #include "platform/widgets/label.h"
 
 namespace platform {
@@ -38,6 +39,7 @@ MenuBar::MenuBar(int x, int y, int w, int h, const TMenuTemplate& menuTemplate)
     (void)registered;
     box(FL_FLAT_BOX);
     down_box(FL_FLAT_BOX);
+    textsize(WindowFontSize());
 
     // The labels first, so that the items can point into them for good.
     labels_.reserve(menuTemplate.Items.size());

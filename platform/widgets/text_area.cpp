@@ -1,5 +1,8 @@
 #include "platform/widgets/text_area.h"
 
+#include <FL/Fl.H>
+#include <FL/Fl_Scrollbar.H>
+
 #include <algorithm>
 
 #include "platform/widgets/fonts.h"
@@ -11,7 +14,7 @@ TextArea::TextArea(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h) {
     box(FL_DOWN_BOX);
     color(FL_BACKGROUND2_COLOR);
     textfont(kWindowFont);
-    textsize(kWindowFontSize);
+    textsize(WindowFontSize());
     map_.Set("");
 }
 
@@ -26,6 +29,45 @@ int TextArea::handle(int event) {
         event == FL_DND_RELEASE)
         return 0;
     return Fl_Text_Display::handle(event);
+}
+
+void TextArea::resize(int x, int y, int w, int h) {
+    Fl_Text_Display::resize(x, y, w, h);
+    ShowBothScrollBars();
+}
+
+// The base shows a scroll bar only where the text needs it (the vertical one brings the
+// horizontal one). The missing ones are added here with the room they take from the text, and
+// the visible lines are counted again for the smaller text area.
+void TextArea::ShowBothScrollBars() {
+    const int bar = scrollbar_width();
+    if (buffer() == nullptr || bar <= 0 || (mVScrollBar->visible() && mHScrollBar->visible()))
+        return;
+    const int left = x() + Fl::box_dx(box());
+    const int top = y() + Fl::box_dy(box());
+    const int width = w() - Fl::box_dw(box());
+    const int height = h() - Fl::box_dh(box());
+    if (!mVScrollBar->visible()) {
+        mVScrollBar->set_visible();
+        text_area.w -= bar;
+    }
+    if (!mHScrollBar->visible()) {
+        mHScrollBar->set_visible();
+        text_area.h -= bar;
+    }
+    mVScrollBar->resize(left + width - bar, top, bar, height - bar);
+    mHScrollBar->resize(left, top + height - bar, width - bar, bar);
+    const int lines = std::max(1, (text_area.h + mMaxsize - 1) / mMaxsize);
+    if (lines != mNVisibleLines) {
+        delete[] mLineStarts;
+        mNVisibleLines = lines;
+        mLineStarts = new int[static_cast<std::size_t>(lines)];
+    }
+    calc_line_starts(0, mNVisibleLines);
+    calc_last_char();
+    update_v_scrollbar();
+    update_h_scrollbar();
+    redraw();
 }
 
 void TextArea::SetText(std::string_view text1252) {

@@ -17,12 +17,14 @@ struct TextBufferHolder {
 };
 
 // Shows the 1252 text with LF line ends, keeps the text as set, and maps positions back to it
-// (a line break counts as its CR LF).
+// (a line break counts as its CR LF). Both scroll bars always show, as in a Windows edit control
+// made with them, whether the text needs them or not.
 class TextArea : private TextBufferHolder, public Fl_Text_Display {
   public:
     TextArea(int x, int y, int w, int h);
     ~TextArea() override;
     int handle(int event) override;
+    void resize(int x, int y, int w, int h) override;
     void SetText(std::string_view text1252);
     const std::string& Text() const { return map_.Original(); }
     // Selection in 1252 positions of the text as set.
@@ -30,6 +32,7 @@ class TextArea : private TextBufferHolder, public Fl_Text_Display {
     void SetSelection(int start, int end);
 
   private:
+    void ShowBothScrollBars();
     TextMap map_;
 };
 

@@ -2,6 +2,7 @@
 // keyboard rules, the close protocol and the message loop.
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Scrollbar.H>
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -167,6 +168,46 @@ TEST_F(MainWindowTest, MnemonicsNeedAltAndTabOrArrowsDoNotMoveTheFocus) {
     }
     fixture::Key(frame, FL_Tab, "\t", FL_SHIFT);
     EXPECT_EQ(Fl::focus(), quit);
+}
+
+// A main window is no dialog: Enter presses none of its buttons, Space presses the focused one.
+TEST_F(MainWindowTest, EnterPressesNoButtonOfTheMainWindowAndSpacePressesTheFocusedOne) {
+    ASSERT_TRUE(WidgetOf(window->EditFiles)->take_focus());
+    fixture::Key(frame, FL_Enter, "\r");
+    fixture::Key(frame, FL_KP_Enter, "\r");
+    EXPECT_TRUE(window->Log.empty()) << "Enter pressed a button";
+    fixture::Key(frame, ' ', " ");
+    EXPECT_EQ(window->Log, std::vector<std::string>{"ID 513"});
+}
+
+// Both scroll bars show whatever the text, and the text area they leave shows the last line
+// once scrolled to the end, however many lines the text has.
+TEST_F(MainWindowTest, TheTextAreaAlwaysShowsBothScrollBars) {
+    auto* area = dynamic_cast<platform::TextArea*>(WidgetOf(window->Text));
+    ASSERT_NE(area, nullptr);
+    std::string text;
+    for (int lines = 0; lines <= 24; ++lines) {
+        SCOPED_TRACE(lines);
+        window->Text->SetText(text.c_str());
+        int bars = 0;
+        for (int i = 0; i < area->children(); ++i) {
+            const Fl_Widget* child = area->child(i);
+            if (dynamic_cast<const Fl_Scrollbar*>(child) != nullptr && child->visible()) {
+                ++bars;
+                EXPECT_GE(child->x(), area->x());
+                EXPECT_LE(child->x() + child->w(), area->x() + area->w());
+                EXPECT_LE(child->y() + child->h(), area->y() + area->h());
+            }
+        }
+        EXPECT_EQ(bars, 2);
+        const int end = area->buffer()->length();
+        area->insert_position(end);
+        area->show_insert_position();
+        int x = 0, y = 0;
+        EXPECT_EQ(area->position_to_xy(end, &x, &y), 1) << "the end is out of view";
+        EXPECT_LT(y, area->y() + area->h() - Fl::scrollbar_size());
+        text += "rivi " + std::to_string(lines) + "\r\n";
+    }
 }
 
 TEST_F(MainWindowTest, EscapeDoesNotCloseTheMainWindow) {

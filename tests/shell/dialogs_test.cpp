@@ -6,6 +6,7 @@
 
 #include "charset/literal.h"
 #include "platform/system/profile.h"
+#include "platform/testing.h"
 #include "resources/ids.h"
 #include "shell/settings.h"
 #include "tests/shell/fixture.h"
@@ -152,6 +153,27 @@ TEST_F(EditFilesTest, EditorThatCannotStartIsReported) {
     EXPECT_EQ(seen.caption, "Virhe");
     EXPECT_EQ(seen.text, "Tapahtui jokin virhe!");
     EXPECT_EQ(seen.type, MB_OK) << "no icon";
+    // The box and then the dialog have closed: the keyboard is the main window's again.
+    EXPECT_TRUE(platform::HasKeyboardFocus(window_));
+}
+
+// Enter held down in the dialog: its first press is the default button Muuta, which starts the
+// editor and closes the dialog; the key's repeats then reach the main window, whose focused
+// button (Muuta, which opened the dialog) Enter does not press. A dialog opening again would
+// find no answer queued and fail the test.
+TEST_F(EditFilesTest, AHeldEnterStartsTheEditorOnce) {
+    constexpr unsigned kReturn = 0xFF0D;
+    WriteSetting(WriteEditor());
+    Start();
+    AnswerNextModal([](const Modal& modal) {
+        EXPECT_EQ(modal.Caption(), "Muuta tiedostoa");
+        platform::PressKeyForTesting(kReturn);
+    });
+    ClickControl(window_->EditFilesButton);
+    EXPECT_EQ(EditorArguments(), std::vector<std::string>{"ALMIKO.SYN"});
+    ASSERT_TRUE(platform::HasKeyboardFocus(window_));
+    for (int repeat = 0; repeat < 5; ++repeat) platform::PressKeyForTesting(kReturn);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "args.txt")) << "the editor started again";
 }
 
 // An editor that fails in its first seconds is reported by the main window once the dialog has

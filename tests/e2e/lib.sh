@@ -337,6 +337,8 @@ e2e_setup() {
     work=$(mktemp -d)
     mkdir -p "$work/config" "$work/home" "$shots"
     export LC_ALL=C.UTF-8
+    # The program's own size, whatever the desktop running the tests uses (windows.sh sets it).
+    unset ALMIKO_SCALE GDK_SCALE
 
     step "starting Xvfb and openbox"
     mkfifo "$work/displayfd"

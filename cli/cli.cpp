@@ -27,11 +27,14 @@ constexpr std::string_view kUsage =
     "  search SANA    rivit, joilla sana esiintyy (3–24 merkkiä)\n"
     "  clock          kello maailmalla\n"
     "  ics [VUOSI]    merkinnät iCalendar-kalenterina (oletuksena tämä vuosi)\n"
+    "  notify         tämän päivän muistettavat työpöydän ilmoituksena\n"
     "  check          päivätiedostojen rivit, joita mikään näkymä ei näytä oikein\n"
     "\n"
     "  -d KANSIO      päivätiedostojen kansio (myös --folder KANSIO)\n"
     "  --raw          tekstialueen tavut sellaisinaan (Windows-1252, CR LF)\n"
-    "  --quiet        ei mitään, kun näytettävää ei ole (today, ahead)\n"
+    "  --quiet        ei mitään, kun näytettävää ei ole (today, ahead, check)\n"
+    "  --autostart on|off\n"
+    "                 notify kirjauduttaessa (on) tai ei enää (off)\n"
     "  --help, -h     tämä ohje\n"
     "  --version      ohjelman versio\n"
     "  --             päättää valitsimet (SANA voi alkaa viivalla)\n"
@@ -81,6 +84,7 @@ constexpr Option kOptions[] = {
     {"--folder", "-d", true},
     {"--raw"},
     {"--quiet"},
+    {"--autostart", {}, true},
     {"--help", "-h"},
     {"--version"},
 };
@@ -97,6 +101,7 @@ constexpr Command kCommands[] = {
     {"ahead", 0, 1},
     {"check"},
     {"ics", 0, 1},
+    {"notify"},
     {"day", 1, 1, "PÄIVÄYS"_ansi},
     {"search", 1, 1, "SANA"},
     {"clock"},
@@ -254,6 +259,8 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
     }
 
     const std::string& command = line.operands[0];
+    if (line.Has("--autostart") && command != "notify")
+        return UsageError(err, "--autostart kuuluu komennolle notify");
     Output output(line.Has("--raw"), out);
     const CommandContext context{clock, folder.path, line.Has("--raw"), line.Has("--quiet"), out,
                                  err};
@@ -266,6 +273,14 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
         return Check(context);
     if (command == "ics")
         return Ics(context, operands);
+    if (command == "notify") {
+        if (!line.Has("--autostart"))
+            return Notify(context, nullptr);
+        const std::string autostart = line.Value("--autostart");
+        if (autostart != "on" && autostart != "off")
+            return UsageError(err, "--autostart on tai off, ei " + ArgumentForMessage(autostart));
+        return Notify(context, &autostart);
+    }
     if (command == "clock")
         return WorldClock(clock, output);
     if (command == "day")

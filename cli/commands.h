@@ -26,6 +26,10 @@ void WriteText(const CommandContext& context, std::string_view text1252);
 // ahead [--quiet] [N]: today and the next N days (7 unless given, at most 366).
 int Ahead(const CommandContext& context, std::span<const std::string> operands);
 
+// notify: today's reminders, birthdays and name days as a desktop notification. With autostart
+// ("on" or "off"), adds or removes the entry that runs it at login instead.
+int Notify(const CommandContext& context, const std::string* autostart);
+
 // ics [YEAR]: the entries of the day files as an iCalendar of that year (this year unless given).
 int Ics(const CommandContext& context, std::span<const std::string> operands);
 

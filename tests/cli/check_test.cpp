@@ -132,11 +132,19 @@ TEST_F(CheckTest, ControlBytesOfALineCannotDriveTheTerminal) {
               "ALMIKO.MUI:1: " + kOutOfPlace + "; oikein: \" 24.12.0000  ?]0;x? Joulu\"\n");
 }
 
-TEST_F(CheckTest, NoDayFilesIsClean) {
-    // The working folder without day files is not chosen; give the check a folder of its own.
+TEST_F(CheckTest, QuietWhenClean) {
     Write("ALMIKO.NIM", " 24.12.0000  Aatami\r\n");
-    const Outcome run = Check();
-    EXPECT_EQ(run.status, 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--quiet", "check"}, {"check", "--quiet"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::RunCli(args, kClock, out, err), 0);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "");
+    }
+    Write("ALMIKO.NIM", "24.12. Aatami\r\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunCli(std::vector<std::string>{"--quiet", "check"}, kClock, out, err), 1);
+    EXPECT_NE(out.str(), "");
 }
 
 }  // namespace

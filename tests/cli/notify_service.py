@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""almiko-cli notify against a real notification service: a private session bus started here
+(dbus-daemon), with python3-dbusmock's notification_daemon template on it, which records every
+call. The program runs at a fake time (libfaketime) on small day files.
+Usage: notify_service.py ALMIKO_CLI"""
+import glob
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbus
+
+cli = sys.argv[1]
+NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+DEADLINE = 60  # seconds: the longest any state may take to come about on a loaded machine
+
+FULL = {  # Thursday 24.12.2026
+    "ALMIKO.MUI": " 24.12.0000  Joulukinkku uuniin & <b>kynttil\u00e4t</b>\r\n"
+                  " 00.00.VVV4  Kuntosali\r\n 00.00.KK24  Vuokra\r\n 25.12.0000  Ei t\u00e4n\u00e4\u00e4n\r\n",
+    "ALMIKO.SYN": " 24.12.1950  Matti Meik\u00e4l\u00e4inen\r\n",
+    "ALMIKO.NIM": " 24.12.0000  Aatami, Eeva\r\n",
+    "ALMIKO.HIS": " 24.12.1914  Joulurauha\r\n",  # history and the word of the day are no reminders
+    "ALMIKO.SAN": " 24.12.0000  Sana\r\n",
+}
+EMPTY = {
+    "ALMIKO.MUI": " 25.12.0000  Joulup\u00e4iv\u00e4\r\n 00.00.VVV5  Perjantai\r\n",
+    "ALMIKO.HIS": " 24.12.1914  Joulurauha\r\n",
+}
+SUMMARY = "T\u00e4n\u00e4\u00e4n on Torstai 24.12.2026"
+BODY = ("MUISTA:\n24.12. Joulukinkku uuniin & <b>kynttil\u00e4t</b>\n Kuntosali\n Vuokra\n\n"
+        "SYNTYM\u00c4P\u00c4IV\u00c4T:\n24.12.1950 Matti Meik\u00e4l\u00e4inen\n\n"
+        "NIMIP\u00c4IV\u00c4\u00c4NS\u00c4 VIETT\u00c4\u00c4:\n24.12. Aatami, Eeva")
+ESCAPED = BODY.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+NO_SERVICE = ("Ty\u00f6p\u00f6yd\u00e4n ilmoituspalveluun ei saatu yhteytt\u00e4, joten muistutusta "
+              "ei voitu n\u00e4ytt\u00e4\u00e4.\n")
+
+failures = []
+
+
+def check(what, got, expected):
+    if got != expected:
+        failures.append("%s:\n  got      %r\n  expected %r" % (what, got, expected))
+
+
+def wait_for(what, condition):
+    end = time.monotonic() + DEADLINE
+    while not condition():
+        if time.monotonic() > end:
+            raise SystemExit("FAIL: gave up waiting for " + what)
+        time.sleep(0.01)
+
+
+def faketime_library():
+    for pattern in ("/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1"):
+        found = glob.glob(pattern)
+        if found:
+            return found[0]
+    raise SystemExit("FAIL: libfaketime.so.1 not found (package faketime)")
+
+
+def write_folder(top, name, files):
+    folder = os.path.join(top, name)
+    os.mkdir(folder)
+    for file, text in files.items():
+        with open(os.path.join(folder, file), "wb") as f:
+            f.write(text.encode("cp1252"))
+    return folder
+
+
+with tempfile.TemporaryDirectory() as top:
+    full = write_folder(top, "full", FULL)
+    empty = write_folder(top, "empty", EMPTY)
+    bus_daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                  stdout=subprocess.PIPE, text=True)
+    mock = None
+    try:
+        address = bus_daemon.stdout.readline().strip()  # printed once the bus listens
+        bus = dbus.bus.BusConnection(address)
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, LD_PRELOAD=faketime_library(),
+                   FAKETIME="@2026-12-24 08:00:00", NO_FAKE_STAT="1",
+                   FAKETIME_DONT_FAKE_MONOTONIC="1")
+        env.pop("DISPLAY", None)
+
+        def start_mock(capabilities=None):
+            args = [sys.executable, "-m", "dbusmock", "--template", "notification_daemon"]
+            if capabilities is not None:
+                args += ["-p", json.dumps({"capabilities": capabilities})]
+            process = subprocess.Popen(args, env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address),
+                                       stdout=subprocess.DEVNULL)
+            wait_for("the mock service", lambda: process.poll() is None and bus.name_has_owner(NAME))
+            return process, dbus.Interface(bus.get_object(NAME, PATH), "org.freedesktop.DBus.Mock")
+
+        def stop_mock(process):
+            process.terminate()
+            process.wait()
+            wait_for("the service to leave the bus", lambda: not bus.name_has_owner(NAME))
+
+        def notify(folder):
+            run = subprocess.run([cli, "-d", folder, "notify"], env=env, capture_output=True)
+            return run.returncode, run.stdout.decode(), run.stderr.decode()
+
+        def notify_calls(log):
+            return [call for call in log.GetCalls() if call[1] == "Notify"]
+
+        # A server that reads markup: the entry's "&" and "<" come escaped.
+        mock, log = start_mock()
+        check("full day", notify(full), (0, "", ""))
+        calls = notify_calls(log)
+        check("notifications posted", len(calls), 1)
+        if calls:
+            app, replaces, icon, summary, body = [str(a) if i != 1 else int(a)
+                                                  for i, a in enumerate(calls[0][2][:5])]
+            check("application", app, "Almiko")
+            check("replaces", replaces, 0)
+            check("icon", icon, "almiko")
+            check("summary", summary, SUMMARY)
+            check("body", body, ESCAPED)
+
+        # Nothing to remind: the service is not even asked.
+        log.ClearCalls()
+        check("empty day", notify(empty), (0, "", ""))
+        check("calls on an empty day", [str(call[1]) for call in log.GetCalls()], [])
+        stop_mock(mock)
+
+        # A server without markup gets the text as it stands.
+        mock, log = start_mock("body icon-static")
+        check("full day, plain server", notify(full), (0, "", ""))
+        calls = notify_calls(log)
+        check("notifications posted, plain server", len(calls), 1)
+        if calls:
+            check("plain body", str(calls[0][2][4]), BODY)
+        stop_mock(mock)
+        mock = None
+
+        # A bus with no notification service on it.
+        check("no service", notify(full), (1, "", NO_SERVICE))
+        # No bus at all.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(top, "no-bus")
+        check("no bus", notify(full), (1, "", NO_SERVICE))
+    finally:
+        if mock is not None:
+            mock.terminate()
+            mock.wait()
+        bus_daemon.terminate()
+        bus_daemon.wait()
+
+if failures:
+    print("FAIL\n" + "\n".join(failures))
+    sys.exit(1)
+print("ok: notify against dbusmock's notification service")

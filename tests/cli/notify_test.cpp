@@ -1,0 +1,171 @@
+// almiko-cli notify --autostart, in-process: the entry it writes and removes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "tests/cli/day_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const almanac::FixedClock kClock({2026, 12, 24, 4}, {8, 0, 0});
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunWith(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = cli::RunCli(args, kClock, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Sets an environment variable for one test and puts it back after.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        Set(value);
+    }
+    ~ScopedEnv() { Set(old_); }
+
+  private:
+    void Set(const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name_, value->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string Entry(const std::string& exec) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Almiko: p\u00e4iv\u00e4n muistutus\n"
+           "Comment=N\u00e4ytt\u00e4\u00e4 t\u00e4m\u00e4n p\u00e4iv\u00e4n muistettavat, "
+           "syntym\u00e4p\u00e4iv\u00e4t ja nimip\u00e4iv\u00e4t\n"
+           "Exec=" +
+           exec +
+           "\n"
+           "Icon=almiko\n"
+           "Terminal=false\n"
+           "NoDisplay=true\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+class AutostartTest : public DayFolderTest {};
+
+TEST_F(AutostartTest, OnWritesTheEntryOffRemovesIt) {
+    WriteSampleFiles();
+    const fs::path config = Folder() / "config";
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
+    const fs::path entry = config / "autostart" / "almiko-notify.desktop";
+
+    const Outcome on = RunWith({"notify", "--autostart", "on"});
+    EXPECT_EQ(on.status, 0);
+    EXPECT_EQ(on.out,
+              "Almiko n\u00e4ytt\u00e4\u00e4 p\u00e4iv\u00e4n muistutuksen "
+              "kirjauduttaessa: " +
+                  entry.string() + "\n");
+    EXPECT_EQ(on.err, "");
+    // The folder of now, so that the login reads the same day files.
+    EXPECT_EQ(ReadFile(entry), Entry("almiko-cli -d " + Folder().string() + " notify"));
+    EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0);
+    // Again: the entry is replaced, nothing else is left beside it.
+    EXPECT_EQ(RunWith({"--autostart=on", "notify"}).status, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()),
+              1);
+
+    const std::string off =
+        "Almiko ei n\u00e4yt\u00e4 p\u00e4iv\u00e4n muistutusta kirjauduttaessa.\n";
+    for (int i = 0; i < 2; ++i) {  // off when already off is no failure
+        const Outcome run = RunWith({"notify", "--autostart", "off"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, off);
+        EXPECT_FALSE(fs::exists(entry));
+    }
+}
+
+TEST_F(AutostartTest, AFolderNameQuotedForTheExecLine) {
+    const fs::path odd = Folder() / "p\u00e4iv\u00e4 $HOME \"q\" `x` 100% a\\b";
+    fs::create_directories(odd);
+    Write((odd / "ALMIKO.MUI").c_str(), " 24.12.0000  x\r\n");
+    const fs::path config = Folder() / "config";
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
+    EXPECT_EQ(RunWith({"-d", odd.string(), "notify", "--autostart", "on"}).status, 0);
+    const fs::path entry = config / "autostart" / "almiko-notify.desktop";
+    EXPECT_EQ(
+        ReadFile(entry),
+        Entry("almiko-cli -d \"" + Folder().string() +
+              "/p\u00e4iv\u00e4 \\\\$HOME \\\\\"q\\\\\" \\\\`x\\\\` 100%% a\\\\\\\\b\" notify"));
+    EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0);
+}
+
+TEST_F(AutostartTest, WhereTheEntryGoes) {
+    WriteSampleFiles();
+    const fs::path home = Folder() / "home";
+    ScopedEnv homeVariable("HOME", home.string());
+    const fs::path inHome = home / ".config" / "autostart" / "almiko-notify.desktop";
+    for (const std::optional<std::string>& xdg :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("relative/config")}) {
+        ScopedEnv variable("XDG_CONFIG_HOME", xdg);
+        EXPECT_EQ(RunWith({"notify", "--autostart", "on"}).status, 0) << xdg.value_or("unset");
+        EXPECT_TRUE(fs::exists(inHome)) << xdg.value_or("unset");
+        EXPECT_EQ(RunWith({"notify", "--autostart", "off"}).status, 0);
+        EXPECT_FALSE(fs::exists(inHome));
+    }
+    // A file where the folder should be.
+    const fs::path blocked = Folder() / "blocked";
+    Write(blocked.c_str(), "");
+    ScopedEnv variable("XDG_CONFIG_HOME", blocked.string());
+    const Outcome run = RunWith({"notify", "--autostart", "on"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Automaattista k\u00e4ynnistyst\u00e4 ei voitu tallentaa: " +
+                           blocked.string() + "/autostart/almiko-notify.desktop\n");
+}
+
+TEST_F(AutostartTest, UsageErrors) {
+    WriteSampleFiles();
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{"notify", "--autostart", "yes"}, "--autostart on tai off, ei yes"},
+        {{"notify", "--autostart"}, ""},  // the option's own message
+        {{"today", "--autostart", "on"}, "--autostart kuuluu komennolle notify"},
+        {{"notify", "extra"}, ""},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunWith(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        if (!c.problem.empty()) {
+            EXPECT_EQ(run.err,
+                      "almiko-cli: " + c.problem + "\nLis\u00e4tietoja: almiko-cli --help\n");
+        }
+    }
+}
+
+}  // namespace

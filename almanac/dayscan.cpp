@@ -48,8 +48,10 @@ const char* FindLineEnd(const char* from, const char* end) {
 // every LF, so a line given whole comes out exactly as if every byte had gone through.
 //
 // A line still open at the end of a chunk is kept and looked at again with the next chunk, so
-// that a key across the seam is seen. A line too long to keep goes to the line rules as it
-// stands, and so does the rest of it from the following chunks.
+// that a key across the seam is seen. A line too long to keep is taken piece by piece: its pieces
+// follow one another every 1023 bytes, as long as no CR stands in them, and a CR is flagged. So
+// the filter still decides which pieces the line rules see, and only the open piece at the end
+// of a chunk is kept.
 class FastScan {
   public:
     FastScan(DayFileSource& source, PieceBuilder& builder, const FilterPlan& plan,
@@ -64,7 +66,15 @@ class FastScan {
         const char* openLine;  // start of the line still open at the end of the text
     };
 
+    struct LongLinePass {
+        FeedResult result;
+        const char* rest;  // after the line's LF, or the start of the piece open at the end
+        bool lineEnded;
+    };
+
     Pass ScanLines(const char* from, const char* end);
+    LongLinePass ScanLongLine(const char* from, const char* end);
+    const char* NextFlagged(const char* from, const char* to);
 
     DayFileSource& source_;
     PieceBuilder& builder_;
@@ -78,14 +88,14 @@ ScanOutcome FastScan::Run() {
     AlignedBuffer buffer;
     if (!buffer.Reserve(keepRoom + tuning_.chunkSize + kFilterOverread))
         return ScanOutcome::Missing;  // without memory the file cannot be read at all
-    // Reads go to a page boundary; the kept line goes just before it.
+    // Reads go to a page boundary; the kept text goes just before it.
     char* const area = buffer.data() + keepRoom;
     std::size_t kept = 0;
     bool inLongLine = false;
     for (;;) {
         const std::size_t n = source_.Read(area, tuning_.chunkSize);
         if (n == 0) {
-            // The kept line is the last one, without LF.
+            // The kept text is the end of the last line, which has no LF.
             FeedResult result = builder_.Feed(area - kept, kept);
             if (result == FeedResult::More)
                 result = builder_.Finish();
@@ -95,31 +105,100 @@ ScanOutcome FastScan::Run() {
         const char* const end = area + n;
         std::memset(area + n, 0, kFilterOverread);
         kept = 0;
+        const char* open = nullptr;  // start of the text to keep for the next chunk
         if (inLongLine) {
-            const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', end - from));
-            const char* stop = lineFeed != nullptr ? lineFeed + 1 : end;
-            const FeedResult result = builder_.Feed(from, stop - from);
-            if (result != FeedResult::More)
-                return OutcomeOf(result);
-            if (lineFeed == nullptr)
-                continue;
-            inLongLine = false;
-            from = stop;
+            const LongLinePass pass = ScanLongLine(from, end);
+            if (pass.result != FeedResult::More)
+                return OutcomeOf(pass.result);
+            inLongLine = !pass.lineEnded;
+            if (inLongLine)
+                open = pass.rest;
+            from = pass.rest;
         }
-        const Pass pass = ScanLines(from, end);
-        if (pass.result != FeedResult::More)
-            return OutcomeOf(pass.result);
-        const std::size_t open = static_cast<std::size_t>(end - pass.openLine);
-        if (open > tuning_.carryLimit) {
-            const FeedResult result = builder_.Feed(pass.openLine, open);
-            if (result != FeedResult::More)
-                return OutcomeOf(result);
-            inLongLine = true;
-        } else {
-            std::memmove(area - open, pass.openLine, open);
-            kept = open;
+        if (!inLongLine) {
+            const Pass pass = ScanLines(from, end);
+            if (pass.result != FeedResult::More)
+                return OutcomeOf(pass.result);
+            open = pass.openLine;
+            if (static_cast<std::size_t>(end - open) > tuning_.carryLimit) {
+                const LongLinePass longPass = ScanLongLine(open, end);
+                if (longPass.result != FeedResult::More)
+                    return OutcomeOf(longPass.result);
+                inLongLine = true;
+                open = longPass.rest;
+            }
         }
+        std::memmove(area - (end - open), open, end - open);
+        kept = static_cast<std::size_t>(end - open);
     }
+}
+
+// The first position at or after `from` and before `to` that the filter flags, or `to`.
+const char* FastScan::NextFlagged(const char* from, const char* to) {
+    const char* next = from;
+    while (next < to) {
+        const CandidateBlock block = finder_(plan_, next, to);
+        if (block.start >= to)
+            return to;
+        std::uint64_t mask = block.mask;
+        if (to - block.start < 64)
+            mask &= (std::uint64_t{1} << (to - block.start)) - 1;
+        if (mask != 0)
+            return block.start + __builtin_ctzll(mask);
+        next = block.start + 64;
+    }
+    return to;
+}
+
+// The raw end of the piece that has `taken` characters and goes on at `from`: after the 1023rd
+// character (a CR is no character), after the LF, or after a Ctrl-Z. Null when `to` comes first.
+const char* PieceEnd(const char* from, const char* to, int taken) {
+    for (const char* p = from; p < to; ++p) {
+        if (*p == '\r')
+            continue;
+        if (*p == kCtrlZ || *p == '\n' || ++taken == kPieceLimit)
+            return p + 1;
+    }
+    return nullptr;
+}
+
+FastScan::LongLinePass FastScan::ScanLongLine(const char* from, const char* end) {
+    const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', end - from));
+    const char* const stop = lineFeed != nullptr ? lineFeed + 1 : end;
+    const char* at = from;
+    // A piece begun in an earlier chunk, when the text to keep was too long, is finished first.
+    if (!builder_.AtPieceStart()) {
+        const char* pieceEnd = PieceEnd(at, stop, builder_.PieceLength());
+        const char* upTo = pieceEnd != nullptr ? pieceEnd : stop;
+        const FeedResult result = builder_.Feed(at, upTo - at);
+        if (result != FeedResult::More || pieceEnd == nullptr)
+            return {result, stop, lineFeed != nullptr};
+        at = upTo;
+    }
+    for (;;) {
+        // Here a piece starts. Whole pieces before the next flagged position hold no key, no CR
+        // and no Ctrl-Z: they are passed over.
+        const char* flagged = NextFlagged(at, stop);
+        at += static_cast<std::size_t>(flagged - at) / kPieceLimit * kPieceLimit;
+        if (flagged == stop)
+            break;
+        const char* pieceEnd = PieceEnd(at, stop, 0);
+        if (pieceEnd == nullptr)
+            break;  // the piece goes on into the next chunk
+        const FeedResult result = builder_.Feed(at, pieceEnd - at);
+        if (result != FeedResult::More)
+            return {result, nullptr, false};
+        at = pieceEnd;
+    }
+    // What is left is less than a piece without a flagged position: the end of the line, which
+    // selects nothing, or the piece still open, which is kept unless it is too long to keep.
+    if (lineFeed != nullptr)
+        return {FeedResult::More, stop, true};
+    if (static_cast<std::size_t>(end - at) > tuning_.carryLimit) {
+        const FeedResult result = builder_.Feed(at, end - at);
+        return {result, end, false};
+    }
+    return {FeedResult::More, at, false};
 }
 
 FastScan::Pass FastScan::ScanLines(const char* from, const char* end) {

@@ -44,6 +44,8 @@ class PieceBuilder {
     // The end of the file: an open piece is a last line without LF.
     FeedResult Finish();
     bool AtPieceStart() const { return length_ == 0; }
+    // Characters taken into the open piece.
+    int PieceLength() const { return length_; }
 
   private:
     bool Complete(bool endsWithLineFeed);

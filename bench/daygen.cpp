@@ -112,7 +112,7 @@ class Lines {
             }
             out += '.';
         }
-        out += recipe_.crlf ? "\r\n" : "\n";
+        out += !recipe_.lineFeeds ? " " : recipe_.crlf ? "\r\n" : "\n";
     }
 
   private:

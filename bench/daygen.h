@@ -19,6 +19,8 @@ struct DayFileRecipe {
     std::string plantedWord = "Zeppelin";
     int plantedCount = 20;
     bool crlf = true;
+    // Without line feeds the file is one line of the given size, its entries parted by blanks.
+    bool lineFeeds = true;
 };
 
 // The file's content; false when it cannot be written.

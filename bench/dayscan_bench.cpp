@@ -22,13 +22,21 @@ using almanac::dayscan::ScanPath;
 // 29 February 2024, a Thursday: the day the generated files leave out.
 const almanac::FixedClock kClock({2024, 2, 29, 4}, {12, 0, 0});
 
+// Counts the selected lines; with a cap, stops once they hold that many characters, as the
+// composer stops at the view's 8000.
 class CountingSink : public almanac::SelectedLineSink {
   public:
-    bool SelectedLine(std::string_view, int) override {
+    explicit CountingSink(long cap = 0) : cap_(cap) {}
+    bool SelectedLine(std::string_view, int countedLength) override {
         ++lines;
-        return true;
+        characters += countedLength;
+        return cap_ == 0 || characters < cap_;
     }
     long lines = 0;
+    long characters = 0;
+
+  private:
+    long cap_;
 };
 
 std::uintmax_t DayFileBytes(const fs::path& dir) {
@@ -56,18 +64,22 @@ void Compose(benchmark::State& state, fs::path dir, std::string key, bool search
     fs::current_path(before);
 }
 
-void Scan(benchmark::State& state, fs::path file, ScanPath path,
-          std::vector<std::string_view> keys) {
+void Scan(benchmark::State& state, fs::path file, ScanPath path, std::vector<std::string_view> keys,
+          std::size_t chunkSize, long cap) {
     almanac::dayscan::ScanTuning tuning;
     tuning.path = path;
+    if (chunkSize != 0)
+        tuning.chunkSize = chunkSize;
     long lines = 0;
     for (auto _ : state) {
-        CountingSink sink;
+        CountingSink sink(cap);
         almanac::dayscan::ScanDayFileTuned(file.c_str(), keys, sink, tuning);
         lines = sink.lines;
     }
     state.counters["lines"] = static_cast<double>(lines);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
+    if (cap == 0)
+        state.SetBytesProcessed(
+            static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
 }
 
 }  // namespace
@@ -101,6 +113,21 @@ int main(int argc, char** argv) {
                                      true);
         benchmark::RegisterBenchmark((name + "/search").c_str(), Compose, dir, "ZEPPELIN", true,
                                      false);
+        // A common word fills the view's 8000 characters within the first few kilobytes.
+        benchmark::RegisterBenchmark((name + "/capped-search").c_str(), Compose, dir, "SOTA", true,
+                                     false);
+    }
+    // A file without a single line feed: one line of 100 MB, in pieces of 1023 characters.
+    const fs::path noLineFeed = work / "no-line-feed";
+    fs::create_directory(noLineFeed);
+    {
+        bench::DayFileRecipe recipe;
+        recipe.bytes = 100'000'000;
+        recipe.lineFeeds = false;
+        if (!bench::WriteDayFile(noLineFeed / "ALMIKO.HIS", recipe))
+            return 1;
+        benchmark::RegisterBenchmark("compose/no-line-feed-100MB/search", Compose, noLineFeed,
+                                     "ZEPPELIN", true, false);
     }
     const fs::path big = work / "100MB" / "ALMIKO.HIS";
     for (ScanPath path : {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2}) {
@@ -108,11 +135,30 @@ int main(int argc, char** argv) {
             continue;
         const std::string name = std::string("scan/100MB/") + almanac::dayscan::PathName(path);
         benchmark::RegisterBenchmark((name + "/today").c_str(), Scan, big, path,
-                                     std::vector<std::string_view>{"29.02.", "VVV4", "KK29"});
+                                     std::vector<std::string_view>{"29.02.", "VVV4", "KK29"}, 0, 0);
         benchmark::RegisterBenchmark((name + "/search").c_str(), Scan, big, path,
-                                     std::vector<std::string_view>{"ZEPPELIN"});
+                                     std::vector<std::string_view>{"ZEPPELIN"}, 0, 0);
         benchmark::RegisterBenchmark((name + "/every-line").c_str(), Scan, big, path,
-                                     std::vector<std::string_view>{""});
+                                     std::vector<std::string_view>{""}, 0, 0);
+        const std::string longName =
+            std::string("scan/no-line-feed-100MB/") + almanac::dayscan::PathName(path);
+        benchmark::RegisterBenchmark((longName + "/search").c_str(), Scan,
+                                     noLineFeed / "ALMIKO.HIS", path,
+                                     std::vector<std::string_view>{"ZEPPELIN"}, 0, 0);
+    }
+    // The read size, on the automatic path: a full scan, and a capped view that stops after the
+    // view's 8000 characters.
+    for (const std::size_t kib : {64, 128, 256, 512, 1024}) {
+        const std::string size = std::to_string(kib) + "KiB";
+        benchmark::RegisterBenchmark(
+            ("chunk/" + size + "/100MB/today").c_str(), Scan, big, ScanPath::Automatic,
+            std::vector<std::string_view>{"29.02.", "VVV4", "KK29"}, kib << 10, 0);
+        benchmark::RegisterBenchmark(("chunk/" + size + "/100MB/capped-search").c_str(), Scan, big,
+                                     ScanPath::Automatic, std::vector<std::string_view>{"SOTA"},
+                                     kib << 10, 8000);
+        benchmark::RegisterBenchmark(
+            ("chunk/" + size + "/100MB/capped-today").c_str(), Scan, big, ScanPath::Automatic,
+            std::vector<std::string_view>{"01.01.", "VVV1", "KK1"}, kib << 10, 8000);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

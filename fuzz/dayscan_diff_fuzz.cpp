@@ -26,7 +26,7 @@ class CollectingSink : public almanac::SelectedLineSink {
     std::vector<almanac::reference::Piece> lines;
 };
 
-// Inputs are at most a few kilobytes, so 16 KiB reads behave as the real 1 MiB ones do (the
+// Inputs are at most a few kilobytes, so 16 KiB reads behave as the real 256 KiB ones do (the
 // whole file in one chunk) at a fraction of the cost.
 constexpr std::size_t kChunks[] = {16, 17, 64, 100, 1000, 4096, 16 << 10};
 constexpr std::size_t kCarries[] = {1, 8, 100, 1500, 64 << 10};

@@ -76,7 +76,7 @@ std::vector<ScanTuning> TuningsFor(std::size_t fileSize) {
         if (!dayscan::PathAvailable(path)) {
             continue;
         }
-        tunings.push_back({path, std::size_t{1} << 20, 64 << 10});
+        tunings.push_back({path, ScanTuning{}.chunkSize, ScanTuning{}.carryLimit});
         tunings.push_back({path, 4096, 40});
         if (fileSize <= 100'000) {
             tunings.push_back({path, 16, 8});
@@ -186,22 +186,68 @@ TEST_F(DayScanTest, AwkwardFilesReadAsTheLineRulesSay) {
 }
 
 TEST_F(DayScanTest, SeamsOfTheRealChunk) {
-    constexpr std::size_t kMiB = std::size_t{1} << 20;
-    // A file of short lines, cut so that the key, a CR LF, or a Ctrl-Z meets the 1 MiB seam.
+    const std::size_t kChunk = ScanTuning{}.chunkSize;
+    // A file of short lines, cut so that the key, a CR LF, or a Ctrl-Z meets the seam of the
+    // real chunk.
     std::string body;
-    while (body.size() < kMiB - 200) body += " 01.02.1990  Tavallinen rivi\r\n";
+    while (body.size() < kChunk - 200) body += " 01.02.1990  Tavallinen rivi\r\n";
     for (int shift = -3; shift <= 3; ++shift) {
         std::string content = body;
-        content += Repeat('x', kMiB - content.size() + shift - 3) + "KEY tail\r\nmore KEY\n";
+        content += Repeat('x', kChunk - content.size() + shift - 3) + "KEY tail\r\nmore KEY\n";
         ExpectAllPathsAgree(content, {"KEY"},
                             "key across the seam, shift " + std::to_string(shift));
-        std::string crlf = body + Repeat('y', kMiB - body.size() + shift) + "\r\nKEY\r\n";
+        std::string crlf = body + Repeat('y', kChunk - body.size() + shift) + "\r\nKEY\r\n";
         ExpectAllPathsAgree(crlf, {"KEY", "Y"},
                             "CR LF at the seam, shift " + std::to_string(shift));
-        std::string ctrlZ = body + Repeat('z', kMiB - body.size() + shift) + "\x1AKEY\n";
+        std::string ctrlZ = body + Repeat('z', kChunk - body.size() + shift) + "\x1AKEY\n";
         ExpectAllPathsAgree(ctrlZ, {"KEY", "Z"},
                             "Ctrl-Z at the seam, shift " + std::to_string(shift));
     }
+}
+
+// A line longer than what is kept over goes piece by piece, the filter choosing the pieces: a key
+// on either side of every piece seam, a CR that moves the seams on by one, a NUL, a Ctrl-Z, and
+// the line's end; at the real sizes (a line longer than the real kept room and the chunk) and
+// at small ones.
+TEST_F(DayScanTest, LineWithoutLineFeedGoesPieceByPiece) {
+    const std::size_t length = ScanTuning{}.chunkSize + ScanTuning{}.carryLimit + 5000;
+    std::string line;
+    for (std::size_t i = 0; line.size() < length; ++i) line += "abcdefghij"[i % 10];
+    const auto at = [&](std::size_t position, std::string_view text) {
+        std::string changed = line;
+        changed.replace(position, text.size(), text);
+        return changed;
+    };
+    const std::size_t seam = 7 * 1023;
+    const std::size_t chunkSeam = ScanTuning{}.chunkSize;
+    for (int shift = -3; shift <= 1; ++shift) {
+        const std::string n = std::to_string(shift);
+        ExpectAllPathsAgree(at(seam + shift, "KEY"), {"KEY"}, "key at a piece seam " + n);
+        ExpectAllPathsAgree(at(chunkSeam + shift, "KEY"), {"KEY"}, "key at the chunk seam " + n);
+        ExpectAllPathsAgree(at(3000, "\r") + "\n", {"KEY"}, "no key");
+        // A CR in an earlier piece moves every later seam on by one byte.
+        ExpectAllPathsAgree(at(3000, "\r").replace(seam + shift + 1, 3, "KEY"), {"KEY"},
+                            "key at a seam after a CR " + n);
+        ExpectAllPathsAgree(at(seam + shift, "K\rEY"), {"KEY"}, "CR inside the key " + n);
+        ExpectAllPathsAgree(at(seam + shift, "\x1A").replace(seam + 1500, 3, "KEY"), {"KEY"},
+                            "Ctrl-Z " + n);
+    }
+    // A CR as the last byte of a piece: the piece takes one more byte, and the key that would
+    // have been whole in the next piece now stands across its seam.
+    ExpectAllPathsAgree(at(seam - 1, "\r").replace(seam + 1023, 3, "KEY"), {"KEY"},
+                        "CR ends a piece");
+    ExpectAllPathsAgree(at(seam - 1, "\r").replace(seam + 1021, 3, "KEY"), {"KEY"},
+                        "CR ends a piece, key before the next seam");
+    // A piece open at the end of the chunk whose CRs make it longer than what is kept.
+    const std::size_t keptMost = ScanTuning{}.carryLimit;
+    ExpectAllPathsAgree(line.substr(0, ScanTuning{}.chunkSize - keptMost * 3 / 2) +
+                            std::string(keptMost * 2, '\r') + "KEY" + line.substr(0, 5000),
+                        {"KEY"}, "a run of CRs longer than what is kept");
+    ExpectAllPathsAgree(at(seam - 10, "X\0KEY").replace(seam + 20, 3, "KEY"), {"KEY"},
+                        "a NUL hides a key in its piece only");
+    ExpectAllPathsAgree(line + "KEY\n" + line.substr(0, 5000) + "KEY\r\n", {"KEY"},
+                        "the line ends and the next is short");
+    ExpectAllPathsAgree(at(length - 1500, "KEY") + "\nKEY\n", {"KEY"}, "key near the end");
 }
 
 TEST_F(DayScanTest, EncodingIsDecidedByTheWholeFile) {

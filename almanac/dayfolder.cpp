@@ -1,5 +1,6 @@
 #include "almanac/dayfolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,50 @@ std::string WorkingFolder() {
     return folder;
 }
 
+// Makes folder and every missing folder above it, each readable by its owner only.
+bool MakeFolders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat info {};
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Copies a regular file byte for byte under a temporary name, then gives it its name, so that a
+// copy cut short never stands as a day file. Nothing is replaced.
+void CopyFile(const std::string& from, const std::string& to) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return;
+    struct stat info {};
+    const std::string partial = to + ".part";
+    int out = -1;
+    if (fstat(in, &info) == 0 && S_ISREG(info.st_mode))
+        out = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool copied = out >= 0;
+    char buffer[1 << 16];
+    while (copied) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        copied = n > 0 && write(out, buffer, static_cast<std::size_t>(n)) == n;
+    }
+    close(in);
+    if (out < 0)
+        return;
+    copied = close(out) == 0 && copied;
+    // link() never replaces a file that is already there.
+    if (!copied || link(partial.c_str(), to.c_str()) != 0) {
+        unlink(partial.c_str());
+        return;
+    }
+    unlink(partial.c_str());
+}
+
 }  // namespace
 
 std::string UserDayFolder(const std::optional<std::string>& xdgDataHome,
@@ -80,21 +125,43 @@ DayFolder ChooseDayFolder(const DayFolderInputs& inputs) {
             folder.problem = DayFolderProblem::NotAFolder;
         return folder;
     }
+    std::string user = UserDayFolder(inputs.xdgDataHome, inputs.home);
+    if (inputs.userFolder && !user.empty())
+        return {std::move(user), DayFolderSource::User, DayFolderProblem::None};
     if (!inputs.current.empty() && HoldsDayFile(inputs.current))
         return {inputs.current, DayFolderSource::Current, DayFolderProblem::None};
-    std::string user = UserDayFolder(inputs.xdgDataHome, inputs.home);
     if (!user.empty())
         return {std::move(user), DayFolderSource::User, DayFolderProblem::None};
     return {inputs.current, DayFolderSource::Current, DayFolderProblem::None};
 }
 
-DayFolderInputs SystemDayFolderInputs(std::optional<std::string> given) {
-    return {std::move(given), WorkingFolder(), Environment("XDG_DATA_HOME"), Environment("HOME")};
+DayFolderInputs SystemDayFolderInputs(std::optional<std::string> given, bool userFolder) {
+    return {std::move(given), WorkingFolder(), Environment("XDG_DATA_HOME"), Environment("HOME"),
+            userFolder};
+}
+
+bool IsAlmanacFile(const DayFile& file) {
+    return std::string_view(file.fileName) != "ALMIKO.MUI";
+}
+
+bool PrepareUserFolder(const std::string& folder, const std::string& samples) {
+    struct stat info {};
+    if (folder.empty() || lstat(folder.c_str(), &info) == 0)
+        return true;
+    if (!MakeFolders(folder))
+        return false;
+    for (const DayFile& file : DayFileTable)
+        if (IsAlmanacFile(file))
+            CopyFile(DayFilePath(samples, file), DayFilePath(folder, file));
+    return true;
+}
+
+std::string PathIn1252(std::string_view path) {
+    return charset::IsValidUtf8(path) ? charset::Utf8To1252(path) : std::string(path);
 }
 
 std::string DayFolderMessage(const DayFolder& folder) {
-    const std::string name =
-        charset::IsValidUtf8(folder.path) ? charset::Utf8To1252(folder.path) : folder.path;
+    const std::string name = PathIn1252(folder.path);
     switch (folder.problem) {
         case DayFolderProblem::Missing:
             return "Päivätiedostojen kansiota ei löydy: "_ansi + name;

@@ -17,6 +17,7 @@ struct DayFolderInputs {
     std::string current;                     // the working folder, absolute; empty when unknown
     std::optional<std::string> xdgDataHome;  // $XDG_DATA_HOME
     std::optional<std::string> home;         // $HOME
+    bool userFolder = false;                 // the user's own folder asked for by name
 };
 
 enum class DayFolderSource {
@@ -38,14 +39,16 @@ struct DayFolder {
 };
 
 // The first of: the given folder (a relative one taken from the working folder; a problem when
-// it is not a folder, and nothing else is then tried); the working folder when it holds at least
-// one of the five day files as a regular file; the user's own folder, $XDG_DATA_HOME/almiko, or
+// it is not a folder, and nothing else is then tried); the user's own folder when it is asked
+// for (the desktop entry does, whatever folder the launcher starts in); the working folder when
+// it holds at least one of the five day files as a regular file; the user's own folder,
+// $XDG_DATA_HOME/almiko, or
 // ~/.local/share/almiko when that variable is unset, empty or relative. Without an absolute home
 // either, the working folder it is. The user's folder need not exist.
 DayFolder ChooseDayFolder(const DayFolderInputs& inputs);
 
 // The inputs of this process: the given folder, the working folder and the environment.
-DayFolderInputs SystemDayFolderInputs(std::optional<std::string> given);
+DayFolderInputs SystemDayFolderInputs(std::optional<std::string> given, bool userFolder = false);
 
 // The user's own day-file folder for these environment values, or empty when neither names an
 // absolute folder.
@@ -55,11 +58,26 @@ std::string UserDayFolder(const std::optional<std::string>& xdgDataHome,
 // Whether folder holds at least one of the day files as a regular file (links followed).
 bool HoldsDayFile(const std::string& folder);
 
+// Whether a day file is one of the almanac files that come with the program (name days,
+// history, birthdays, the word of the day) rather than the user's own reminders.
+bool IsAlmanacFile(const DayFile& file);
+
+// The first start of the desktop program: when the user's own folder does not exist, makes it
+// (mode 0700, and so any missing folder above it) and copies into it the almanac files that
+// samples holds (IsAlmanacFile; the reminders are the user's own and start absent). A folder
+// that exists is left as it is. False when the folder was missing and could not be made; a file
+// that cannot be copied is left out whole.
+bool PrepareUserFolder(const std::string& folder, const std::string& samples);
+
 // The path of a day file in folder; an empty folder stands for the working folder.
 std::string DayFilePath(std::string_view folder, const DayFile& file);
 
-// The message for a problem with the given folder (Windows-1252) with the folder's path, which is
-// turned from UTF-8 into 1252 when it is UTF-8; empty when there is no problem.
+// A folder's path for a Windows-1252 text: turned from UTF-8 into 1252 when it is UTF-8 (a
+// character the code page lacks shows as '?'), else its bytes as they are.
+std::string PathIn1252(std::string_view path);
+
+// The message for a problem with the given folder (Windows-1252) with the folder's path
+// (PathIn1252); empty when there is no problem.
 std::string DayFolderMessage(const DayFolder& folder);
 
 }  // namespace almanac

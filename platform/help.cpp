@@ -17,11 +17,9 @@
 #include "platform/internal/scale.h"
 #include "platform/internal/window_manager.h"
 #include "platform/services.h"
+#include "platform/system/data_folders.h"
 #include "platform/widgets/fonts.h"
 
-#ifndef ALMIKO_DATA_DIR
-#define ALMIKO_DATA_DIR ""
-#endif
 
 namespace {
 
@@ -65,18 +63,8 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string ProgramDirectory() {
-    std::string path(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0)
-        return {};
-    path.resize(static_cast<std::size_t>(length));
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// The current directory first, then the directories given to SetHelpDirectory, the installed
-// data directory, and ../share/almiko next to the program; the name as given, then in lower case.
+// The current directory first, then the directories given to SetHelpDirectory, then where the
+// program's data is installed; the name as given, then in lower case.
 std::string FindHelpFile(const std::string& name) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -87,11 +75,8 @@ std::string FindHelpFile(const std::string& name) {
         return IsRegularFile(name) ? name : std::string();
     std::vector<std::string> directories{"."};
     directories.insert(directories.end(), Help().directories.begin(), Help().directories.end());
-    if (std::string(ALMIKO_DATA_DIR).size() > 0)
-        directories.push_back(ALMIKO_DATA_DIR);
-    const std::string program = ProgramDirectory();
-    if (!program.empty())
-        directories.push_back(program + "/../share/almiko");
+    const std::vector<std::string> installed = platform::InstalledDataFolders();
+    directories.insert(directories.end(), installed.begin(), installed.end());
     for (const std::string& directory : directories)
         for (const std::string& candidate : names) {
             const std::string path = directory == "." ? candidate : directory + "/" + candidate;

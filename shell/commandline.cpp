@@ -14,6 +14,7 @@ constexpr std::string_view kUsage =
     "muistettavat ja p\xE4iv\xE4n sana.\n"
     "\n"
     "  KANSIO         p\xE4iv\xE4tiedostojen kansio\n"
+    "  --user-folder  oma kansio $XDG_DATA_HOME/almiko, nykyisest\xE4 kansiosta riippumatta\n"
     "  --help, -h     t\xE4m\xE4 ohje\n"
     "  --version      ohjelman versio\n"
     "\n"
@@ -23,6 +24,7 @@ constexpr std::string_view kUsage =
     "kerralla.\n";
 
 constexpr cli::Option kOptions[] = {
+    {"--user-folder"},
     {"--help", "-h"},
     {"--version"},
 };
@@ -33,7 +35,7 @@ constexpr int kRefused = 2;
 }  // namespace
 
 std::optional<int> EndsBeforeWindow(std::span<const std::string> args, std::ostream& out,
-                                    std::ostream& err, std::optional<std::string>& folder) {
+                                    std::ostream& err, DayFolderRequest& request) {
     cli::CommandLine line;
     std::string problem;
     if (!cli::ParseCommandLine(args, kOptions, line, problem)) {
@@ -52,8 +54,9 @@ std::optional<int> EndsBeforeWindow(std::span<const std::string> args, std::ostr
         err << cli::UsageErrorText(kProgram, cli::ExtraOperand(line.operands[1]));
         return kRefused;
     }
-    folder.reset();
+    request = {};
     if (!line.operands.empty())
-        folder = line.operands[0];
+        request.folder = line.operands[0];
+    request.userFolder = line.Has("--user-folder");
     return std::nullopt;
 }

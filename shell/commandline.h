@@ -8,7 +8,13 @@
 #include <span>
 #include <string>
 
+// Where the window's day files are to come from, as the command line says.
+struct DayFolderRequest {
+    std::optional<std::string> folder;  // the folder named on the line
+    bool userFolder = false;  // --user-folder: the user's own folder, as the menu starts it
+};
+
 // The exit status when the command line ends the program without a window, else nothing; then
-// folder holds the folder named on the line, if any.
+// request holds what the line asked for.
 std::optional<int> EndsBeforeWindow(std::span<const std::string> args, std::ostream& out,
-                                    std::ostream& err, std::optional<std::string>& folder);
+                                    std::ostream& err, DayFolderRequest& request);

@@ -9,6 +9,7 @@
 #include "almanac/dayfolder.h"
 #include "charset/charset.h"
 #include "platform/platform.h"
+#include "platform/system/data_folders.h"
 #include "resources/resources.h"
 #include "shell/app.h"
 #include "shell/commandline.h"
@@ -29,17 +30,29 @@ int Refuse(const std::string& message1252) {
     return kRefused;
 }
 
+// The sample day files that come with the program, where the installation put them.
+std::string SampleFolder() {
+    for (const std::string& data : platform::InstalledDataFolders())
+        if (almanac::HoldsDayFile(data + "/examples"))
+            return data + "/examples";
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    std::optional<std::string> given;
-    if (const auto status = EndsBeforeWindow(args, std::cout, std::cerr, given))
+    DayFolderRequest request;
+    if (const auto status = EndsBeforeWindow(args, std::cout, std::cerr, request))
         return std::cout.flush() ? *status : 1;
-    const almanac::DayFolder folder =
-        almanac::ChooseDayFolder(almanac::SystemDayFolderInputs(given));
+    const almanac::DayFolder folder = almanac::ChooseDayFolder(
+        almanac::SystemDayFolderInputs(request.folder, request.userFolder));
     if (folder.problem != almanac::DayFolderProblem::None)
         return Refuse(almanac::DayFolderMessage(folder));
+    // The first start shows an almanac rather than an empty window. A folder that cannot be
+    // made leaves the window empty, as missing day files always have.
+    if (folder.source == almanac::DayFolderSource::User)
+        almanac::PrepareUserFolder(folder.path, SampleFolder());
     globals::DayFolder = folder.path;
 
     const almanac::SystemClock clock;

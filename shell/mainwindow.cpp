@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "almanac/datekeys.h"
+#include "almanac/dayfolder.h"
 #include "almanac/daytext.h"
 #include "almanac/typeddate.h"
 #include "resources/ids.h"
@@ -240,8 +241,12 @@ void TAlmanacWindow::CMWorldClock(TMessage&) {
     GetApplication()->ExecDialog(new TWorldClockDialog(this, "DIALOG_1", clock_));
 }
 
+// The credits, and the folder the day files are read from, for a user who wants to find them.
 void TAlmanacWindow::CMAbout(TMessage&) {
-    MessageBox(HWindow, kAboutText, "ALMIKO", MB_ICONINFORMATION | MB_OK);
+    const std::string shown = almanac::PathIn1252(globals::DayFolder);
+    const std::string text = std::string(kAboutText) + "\n\n" + "Päivätiedostot kansiossa:"_ansi +
+                             "\n" + (shown.empty() ? "." : shown);
+    MessageBox(HWindow, text.c_str(), "ALMIKO", MB_ICONINFORMATION | MB_OK);
 }
 
 void TAlmanacWindow::ShowToday() {

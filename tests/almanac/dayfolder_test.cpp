@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "almanac/clock.h"
 
@@ -151,6 +153,21 @@ TEST_F(DayFolderTest, FirstOfGivenThenCurrentWithDayFilesThenTheUsersOwn) {
          At("plain"),
          DayFolderSource::Current,
          DayFolderProblem::None},
+        {"the user's folder asked for, over a current folder with day files",
+         {std::nullopt, At("days"), "/xdg", "/home/u", true},
+         "/xdg/almiko",
+         DayFolderSource::User,
+         DayFolderProblem::None},
+        {"the user's folder asked for, but a folder given",
+         {At("plain"), At("days"), "/xdg", "/home/u", true},
+         At("plain"),
+         DayFolderSource::Given,
+         DayFolderProblem::None},
+        {"the user's folder asked for, without an absolute home",
+         {std::nullopt, At("days"), "x", std::nullopt, true},
+         At("days"),
+         DayFolderSource::Current,
+         DayFolderProblem::None},
         {"working folder unknown",
          {std::nullopt, "", std::nullopt, "/home/u"},
          "/home/u/.local/share/almiko",
@@ -204,6 +221,55 @@ TEST_F(DayFolderTest, ComposerReadsTheChosenFolder) {
     EXPECT_EQ(text, "\r\nP\xC4IV\xC4N SANA:\r\n24.12. Joulu\r\n\r\n");
     EXPECT_EQ(almanac::DayFilePath("/a/", almanac::DayFileTable[0]), "/a/ALMIKO.NIM");
     EXPECT_EQ(almanac::DayFilePath("", almanac::DayFileTable[1]), "ALMIKO.HIS");
+}
+
+std::string Content(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The first start makes the missing folder, readable by its owner only, and copies the almanac
+// files but never the reminders; a folder that exists is never touched again.
+TEST_F(DayFolderTest, FirstStartMakesTheFolderAndCopiesTheAlmanacFiles) {
+    const fs::path samples = root_ / "samples";
+    fs::create_directories(samples);
+    for (const char* name : {"ALMIKO.NIM", "ALMIKO.HIS", "ALMIKO.SYN", "ALMIKO.MUI", "ALMIKO.SAN"})
+        std::ofstream(samples / name, std::ios::binary) << " 24.12.0000  " << name << "\x1a\r\n";
+    const fs::path user = root_ / "home/.local/share/almiko";
+    ::umask(022);
+    ASSERT_TRUE(almanac::PrepareUserFolder(user.string(), samples.string()));
+    for (const fs::path& made : {root_ / "home/.local", root_ / "home/.local/share", user}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(user)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ALMIKO.HIS", "ALMIKO.NIM", "ALMIKO.SAN", "ALMIKO.SYN"}));
+    for (const std::string& name : names)
+        EXPECT_EQ(Content(user / name), Content(samples / name)) << name;
+
+    // As the user left it: a file removed and one changed stay so.
+    fs::remove(user / "ALMIKO.NIM");
+    std::ofstream(user / "ALMIKO.SYN") << "omat\n";
+    ASSERT_TRUE(almanac::PrepareUserFolder(user.string(), samples.string()));
+    EXPECT_FALSE(fs::exists(user / "ALMIKO.NIM"));
+    EXPECT_EQ(Content(user / "ALMIKO.SYN"), "omat\n");
+
+    // Without samples the folder is made all the same; under a file it cannot be.
+    const fs::path bare = root_ / "bare/almiko";
+    EXPECT_TRUE(almanac::PrepareUserFolder(bare.string(), (root_ / "nowhere").string()));
+    EXPECT_TRUE(fs::is_directory(bare));
+    EXPECT_TRUE(fs::is_empty(bare));
+    EXPECT_FALSE(almanac::PrepareUserFolder((root_ / "file/almiko").string(), samples.string()));
+    // A FIFO or a folder among the samples is no day file to copy, and does not stop the start.
+    fs::create_directories(root_ / "odd-samples/ALMIKO.HIS");
+    ASSERT_EQ(::mkfifo((root_ / "odd-samples/ALMIKO.SAN").c_str(), 0600), 0);
+    const fs::path odd = root_ / "odd-user";
+    ASSERT_TRUE(almanac::PrepareUserFolder(odd.string(), (root_ / "odd-samples").string()));
+    EXPECT_TRUE(fs::is_empty(odd));
 }
 
 }  // namespace

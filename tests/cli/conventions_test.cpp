@@ -151,7 +151,10 @@ TEST(DesktopConventions, AnswersBeforeAnyWindow) {
         std::string outStart;
         std::string err;
         std::optional<std::string> folder = std::nullopt;
+        bool userFolder = false;
     } cases[] = {
+        {{"--user-folder"}, std::nullopt, "", "", std::nullopt, true},
+        {{"--user-folder=x"}, 2, "", Refusal("almiko", "valitsin --user-folder ei ota arvoa")},
         {{}, std::nullopt, "", ""},
         {{"--"}, std::nullopt, "", ""},
         {{"days"}, std::nullopt, "", "", "days"},
@@ -165,10 +168,11 @@ TEST(DesktopConventions, AnswersBeforeAnyWindow) {
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;
-        std::optional<std::string> folder = "stale";
-        EXPECT_EQ(EndsBeforeWindow(c.args, out, err, folder), c.status) << Joined(c.args);
+        DayFolderRequest request{"stale", true};
+        EXPECT_EQ(EndsBeforeWindow(c.args, out, err, request), c.status) << Joined(c.args);
         if (!c.status) {
-            EXPECT_EQ(folder, c.folder) << Joined(c.args);
+            EXPECT_EQ(request.folder, c.folder) << Joined(c.args);
+            EXPECT_EQ(request.userFolder, c.userFolder) << Joined(c.args);
         }
         EXPECT_TRUE(out.str().starts_with(c.outStart)) << Joined(c.args) << "\n" << out.str();
         if (c.outStart.empty()) {

@@ -7,14 +7,8 @@
 # no editor to be found, and with an editor that fails at once, the message appears. Screenshots
 # in tests/e2e/shots/editor/.
 #   tests/e2e/editor.sh BUILD_DIR
-if [ $# -ne 1 ]; then
-    echo "usage: $0 BUILD_DIR" >&2
-    exit 2
-fi
 source "$(dirname "$0")/lib.sh"
-e2e_init "$1" "$(cd "$(dirname "$0")" && pwd)/shots/editor"
-e2e_setup
-rm -f "$shots"/*.png
+e2e_script editor "$@"
 
 noon='@1994-12-07 12:00:00'
 data=$work/data

@@ -7,6 +7,20 @@
 # A script that sources this runs with set -Eeuo pipefail; any failing command fails its step.
 set -Eeuo pipefail
 
+# The start of a script that takes only BUILD_DIR and keeps its screenshots in shots/NAME/: the
+# arguments checked, e2e_init and e2e_setup, the script's old screenshots removed.
+e2e_script() {
+    local name=$1
+    shift
+    if [ $# -ne 1 ]; then
+        echo "usage: $0 BUILD_DIR" >&2
+        exit 2
+    fi
+    e2e_init "$1" "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/shots/$name"
+    e2e_setup
+    rm -f "$shots"/*.png
+}
+
 e2e_init() {
     top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
     build=$(cd "$1" && pwd)

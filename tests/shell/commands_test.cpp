@@ -163,6 +163,15 @@ TEST_F(ShellTest, AboutGivesTheProgramsCredits) {
     EXPECT_EQ(seen.text.rfind("Almiko – päivän almanakka ja muistuttaja\nVersio "_ansi, 0), 0u)
         << seen.text;
     EXPECT_EQ(seen.type, MB_ICONINFORMATION | MB_OK);
+    // It names the day files' folder, in the window's character set.
+    EXPECT_TRUE(seen.text.ends_with("\n\nPäivätiedostot kansiossa:\n."_ansi)) << seen.text;
+    app_.reset();
+    globals::DayFolder = "/home/k\xC3\xA4ytt\xC3\xA4j\xC3\xA4/.local/share/almiko";
+    Start();
+    AnswerMessageBox(IDOK, &seen);
+    ASSERT_TRUE(PickMenuItem(window_, "&Apua/&Tietoja"));
+    EXPECT_TRUE(seen.text.ends_with(" kansiossa:\n/home/käyttäjä/.local/share/almiko"_ansi))
+        << seen.text;
 }
 
 // Every item of the menu and every button reaches its command.

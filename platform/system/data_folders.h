@@ -1,0 +1,14 @@
+// Where the program's installed data lives: the help document and the sample day files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The folders that may hold the installed data, in the order to look in them: ../share/almiko
+// next to the program, so that a build tree or a moved installation finds its own, then the
+// folder it was installed to. Only folders that exist.
+std::vector<std::string> InstalledDataFolders();
+
+}  // namespace platform

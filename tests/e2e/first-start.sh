@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# End-to-end runs of the first start, as a new user meets it: the desktop entry's command line in
+# an empty home, from a launcher whose working folder holds day files of its own. The window
+# shows the almanac files' entries for today from the user's new folder, which holds the name
+# days, history, birthdays and words of the day but no reminders; the About box names it; a
+# second start keeps the folder as the user left it. Screenshots in tests/e2e/shots/first-start/.
+#   tests/e2e/first-start.sh BUILD_DIR
+source "$(dirname "$0")/lib.sh"
+e2e_script first-start "$@"
+
+sample_time='@2024-12-06 09:41:00'
+home=$work/new-home
+user_folder=$home/.local/share/almiko
+mkdir -p "$home"
+# The launcher's working folder holds a day file, which the desktop entry must not read.
+launcher=$work/launcher
+mkdir -p "$launcher"
+day_file "$launcher/ALMIKO.NIM" '\n' ' 06.12.0000  V\xe4\xe4r\xe4 kansio'
+
+# The desktop entry's command line, with the built program for the installed one.
+exec_line=$(sed -n 's/^Exec=//p' "$top/packaging/almiko.desktop")
+read -r -a words <<<"$exec_line"
+[ "${words[0]}" = almiko ] || fail "the desktop entry starts \"${words[0]}\", not almiko"
+for word in "${words[@]}"; do
+    case $word in %*) fail "the desktop entry's command line has a field code: $exec_line" ;; esac
+done
+entry_arguments=("${words[@]:1}")
+
+almiko_env=(HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME="$home/.config")
+
+# =====================================================================================
+step "first start from the desktop entry ($exec_line) in an empty home"
+expected_days=$work/expected-days
+mkdir -p "$expected_days"
+cp "$top"/examples/ALMIKO.{NIM,HIS,SYN,SAN} "$expected_days/"
+expected_view "$work/first-view" "$expected_days" "$sample_time" today
+grep -q . "$work/first-view" || fail "the sample files give no view for $sample_time"
+start_almiko "$launcher" "$sample_time" "${entry_arguments[@]}"
+check_day_text "$work/first-view" "the almanac files' entries for today"
+shot "$main" "$shots/first-start.png"
+
+step "the user's own folder was made, readable by its owner only, without the reminders"
+[ -d "$user_folder" ] || fail "$user_folder was not made"
+[ "$(stat -c %a "$user_folder")" = 700 ] || fail "$user_folder has mode $(stat -c %a "$user_folder")"
+[ "$(cd "$user_folder" && echo *)" = "ALMIKO.HIS ALMIKO.NIM ALMIKO.SAN ALMIKO.SYN" ] ||
+    fail "$user_folder holds $(cd "$user_folder" && echo *)"
+for name in NIM HIS SYN SAN; do
+    cmp -s "$top/examples/ALMIKO.$name" "$user_folder/ALMIKO.$name" || fail "ALMIKO.$name is not the sample"
+done
+
+step "About (Apua, Tietoja) names the folder"
+menu a t
+about=$(wait_focus ALMIKO)
+read -r w h < <(client_size "$about")
+shot "$about" "$shots/about.png"
+click "$about" $((w / 2)) $((h - 28)) # OK
+wait_focus Almiko >/dev/null
+stop_almiko
+
+# =====================================================================================
+step "second start: the folder stays as the user left it"
+rm "$user_folder/ALMIKO.SAN"
+day_file "$user_folder/ALMIKO.MUI" '\n' ' 06.12.0000  Oma muistettava.'
+(cd "$user_folder" && ls -l --time-style=+%s.%N) >"$work/left"
+cp "$user_folder"/ALMIKO.* "$expected_days/" && rm "$expected_days/ALMIKO.SAN"
+expected_view "$work/second-view" "$expected_days" "$sample_time" today
+start_almiko "$launcher" "$sample_time" "${entry_arguments[@]}"
+check_day_text "$work/second-view" "the view of the folder as the user left it"
+grep -q "Oma muistettava" "$work/shown" || fail "the user's own reminder is not shown"
+stop_almiko
+(cd "$user_folder" && ls -l --time-style=+%s.%N) >"$work/after"
+cmp -s "$work/left" "$work/after" || fail "the folder changed: $(diff "$work/left" "$work/after" || true)"
+
+step "the command-line program only reads: in another empty home it makes nothing"
+other_home=$work/other-home
+mkdir -p "$other_home"
+(cd "$other_home" && HOME=$other_home XDG_DATA_HOME= "$cli" today >/dev/null)
+[ -z "$(ls -A "$other_home")" ] || fail "almiko-cli made $(ls -A "$other_home")"
+
+echo "e2e first start: all steps passed in $((SECONDS - started)) s; screenshots in tests/e2e/shots/first-start/"

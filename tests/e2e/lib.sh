@@ -3,7 +3,8 @@
 # reading back what a window shows, screenshots, and starting the program.
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_init BUILD_DIR SHOTS_DIR   # the programs and where screenshots go
-#   e2e_setup                      # tools checked, a work folder, Xvfb and openbox started
+#   e2e_setup [WxHxD]              # tools checked, a work folder, Xvfb (1024x768x24 unless
+#                                  # given) and openbox started
 # A script that sources this runs with set -Eeuo pipefail; any failing command fails its step.
 set -Eeuo pipefail
 
@@ -332,6 +333,7 @@ write_fixture_days() {
 # ---- the run's set-up
 
 e2e_setup() {
+    local screen=${1:-1024x768x24}
     step "checking the programs and tools"
     [ -x "$almiko" ] || fail "$almiko is missing: build the target almiko first"
     [ -x "$cli" ] || fail "$cli is missing: build the target almiko-cli first"
@@ -356,7 +358,7 @@ e2e_setup() {
 
     step "starting Xvfb and openbox"
     mkfifo "$work/displayfd"
-    Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/displayfd" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 "$screen" 5>"$work/displayfd" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     read -r -t 20 display <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$display"

@@ -83,6 +83,9 @@ with tempfile.TemporaryDirectory() as top:
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, LD_PRELOAD=faketime_library(),
                    FAKETIME="@2026-12-24 08:00:00", NO_FAKE_STAT="1",
                    FAKETIME_DONT_FAKE_MONOTONIC="1")
+        # The sanitizer build's runtime would refuse to start behind the preloaded libfaketime.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                     "verify_asan_link_order=0"]))
         env.pop("DISPLAY", None)
 
         def start_mock(capabilities=None):

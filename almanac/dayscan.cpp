@@ -232,29 +232,6 @@ FastScan::Pass FastScan::ScanLines(const char* from, const char* end) {
     return {FeedResult::More, lastLineFeed != nullptr ? lastLineFeed + 1 : lineStart};
 }
 
-BlockFinder FinderFor(ScanPath path) {
-    switch (path) {
-#if defined(__x86_64__) || defined(__i386__)
-        case ScanPath::Avx2:
-            return FindBlockAvx2;
-        case ScanPath::Sse2:
-            return FindBlockSse2;
-#endif
-        default:
-            return FindBlockPortable;
-    }
-}
-
-ScanPath Resolve(ScanPath path) {
-    if (path != ScanPath::Automatic)
-        return PathAvailable(path) ? path : ScanPath::Portable;
-    if (PathAvailable(ScanPath::Avx2))
-        return ScanPath::Avx2;
-    if (PathAvailable(ScanPath::Sse2))
-        return ScanPath::Sse2;
-    return ScanPath::Portable;
-}
-
 }  // namespace
 
 bool PathAvailable(ScanPath path) {
@@ -293,6 +270,31 @@ const char* PathName(ScanPath path) {
     return "?";
 }
 
+BlockFinder FinderFor(ScanPath path) {
+    switch (path) {
+#if defined(__x86_64__) || defined(__i386__)
+        case ScanPath::Avx2:
+            return FindBlockAvx2;
+        case ScanPath::Sse2:
+            return FindBlockSse2;
+#endif
+        default:
+            return FindBlockPortable;
+    }
+}
+
+ScanPath ChosenPath(const FilterPlan& plan, ScanPath requested) {
+    if (requested == ScanPath::Plain || plan.matchesEverything || plan.tooManyKeys)
+        return ScanPath::Plain;
+    if (requested != ScanPath::Automatic)
+        return PathAvailable(requested) ? requested : ScanPath::Portable;
+    if (PathAvailable(ScanPath::Avx2))
+        return ScanPath::Avx2;
+    if (PathAvailable(ScanPath::Sse2))
+        return ScanPath::Sse2;
+    return ScanPath::Portable;
+}
+
 ScanOutcome ScanDayFileTuned(const char* fileName, std::span<const std::string_view> keys,
                              SelectedLineSink& sink, const ScanTuning& tuning) {
     DayFileSource source;
@@ -301,11 +303,10 @@ ScanOutcome ScanDayFileTuned(const char* fileName, std::span<const std::string_v
     KeyMatcher matcher(keys);
     PieceBuilder builder(matcher, sink);
     const FilterPlan plan = MakeFilterPlan(keys);
-    const ScanPath path = Resolve(tuning.path);
+    const ScanPath path = ChosenPath(plan, tuning.path);
     const std::size_t chunkSize = std::max<std::size_t>(tuning.chunkSize, 16);
-    if (path == ScanPath::Plain || plan.matchesEverything || plan.tooManyKeys) {
+    if (path == ScanPath::Plain)
         return ScanPlain(source, builder, chunkSize);
-    }
     // No piece can hold any of the keys: nothing would be selected.
     if (plan.keys.empty())
         return ScanOutcome::Finished;

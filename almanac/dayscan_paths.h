@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "almanac/dayscan.h"
+#include "almanac/dayscan_filter.h"
 
 namespace almanac::dayscan {
 
@@ -28,6 +29,13 @@ struct ScanTuning {
 
 bool PathAvailable(ScanPath path);
 const char* PathName(ScanPath path);
+
+// The path a scan takes: the plain one for an empty key or more keys than the filters take,
+// else the one asked for, the portable one when the processor lacks it, or the fastest one the
+// processor has when asked for none.
+ScanPath ChosenPath(const FilterPlan& plan, ScanPath requested);
+// The candidate filter of a path.
+BlockFinder FinderFor(ScanPath path);
 
 ScanOutcome ScanDayFileTuned(const char* fileName, std::span<const std::string_view> keys,
                              SelectedLineSink& sink, const ScanTuning& tuning);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 namespace {
@@ -15,6 +18,43 @@ struct DateCase {
     int kind;
     const char* expected;
 };
+
+// The system clock against the C library's own local time, in a zone half an hour off any
+// whole-hour zone, so that UTC or a field taken from the wrong place shows. The clock is read
+// again when the second changed while it was being read.
+TEST(SystemClock, GivesTheLocalDateAndTime) {
+    const char* saved = std::getenv("TZ");
+    const std::optional<std::string> before =
+        saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("TZ", "ALM-5:30", 1);
+    tzset();
+    const almanac::SystemClock clock;
+    CalendarDate date;
+    TimeOfDay time;
+    std::tm expected{};
+    for (;;) {
+        const std::time_t first = std::time(nullptr);
+        date = clock.Today();
+        time = clock.Now();
+        const std::time_t last = std::time(nullptr);
+        if (first == last) {
+            localtime_r(&first, &expected);
+            break;
+        }
+    }
+    if (before)
+        setenv("TZ", before->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(date.year, expected.tm_year + 1900);
+    EXPECT_EQ(date.month, expected.tm_mon + 1);
+    EXPECT_EQ(date.day, expected.tm_mday);
+    EXPECT_EQ(date.weekday, expected.tm_wday);
+    EXPECT_EQ(time.hour, expected.tm_hour);
+    EXPECT_EQ(time.minute, expected.tm_min);
+    EXPECT_EQ(time.second, expected.tm_sec);
+}
 
 TEST(FormatDate, EveryKindOnKnownDays) {
     const DateCase cases[] = {

@@ -264,6 +264,64 @@ TEST_F(DayScanTest, EncodingIsDecidedByTheWholeFile) {
     EXPECT_TRUE(reference::ScanContent(utf8 + "x\xE4y\n", word).selected.empty());
 }
 
+// UTF-8 at the edges of the encoding, at every offset from the seams of small chunks and of the
+// real one: the file is UTF-8 only when every sequence in it is, as iconv decides for the
+// reference.
+TEST_F(DayScanTest, EdgesOfUtf8AtEverySeam) {
+    const std::string sequences[] = {
+        "\xC2\x80",
+        "\xDF\xBF",
+        "\xE0\xA0\x80",
+        "\xEF\xBF\xBF",
+        "\xF0\x90\x80\x80",
+        "\xF4\x8F\xBF\xBF",
+        "\xED\x9F\xBF",
+        "\xEE\x80\x80",
+        "\xE2\x82\xAC",
+        "\xC5\xA0",
+        "\xEF\xBB\xBF",  // valid
+        "\xF4\x90\x80\x80",
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xE0\x80\x80",
+        "\xE0\x9F\xBF",
+        "\xF0\x80\x80\x80",
+        "\xF0\x8F\xBF\xBF",
+        "\xF5\x80\x80\x80",
+        "\x80",
+        "\xE2\x82",
+        "\xF0\x9F\x98",
+        "\xC3"
+        "A",  // not
+    };
+    const std::vector<std::string_view> keys = {"KEY", "\xC4"};
+    for (const std::string& sequence : sequences) {
+        for (int offset = 0; offset < 5; ++offset) {
+            const std::string content =
+                "x\xC3\xA4x KEY\n" + Repeat('a', offset) + sequence + " KEY\n\xC3\xA4 " + sequence;
+            ExpectAllPathsAgree(content, keys, Visible(sequence) + " at " + std::to_string(offset));
+            if (HasFatalFailure())
+                return;
+        }
+        // A converted read is four bytes short of the chunk, to leave room for a broken sequence.
+        const std::size_t chunk = ScanTuning{}.chunkSize;
+        for (std::size_t seam : {chunk - 4, chunk}) {
+            for (int shift = -3; shift <= 0; ++shift) {
+                const std::string head = "\xC3\xA4 KEY\n";
+                std::string content =
+                    head + Repeat('b', seam + shift - head.size()) + sequence + "KEY\n";
+                ExpectAllPathsAgree(content, keys,
+                                    Visible(sequence) + " at the real seam " +
+                                        std::to_string(seam) + std::to_string(shift));
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
 TEST_F(DayScanTest, RandomFilesAgreeWithTheReference) {
     std::mt19937 random(20240229);
     const std::vector<std::string> pieces = {
@@ -333,6 +391,52 @@ TEST(DayScanFilter, EveryFilterFlagsTheSamePositions) {
         for (const auto& [name, finder] : finders) {
             ASSERT_EQ(blocks(finder), expected) << name << " on " << Visible(text);
         }
+    }
+}
+
+// Which path a scan takes and which filter runs on it. Every path gives the same lines, so a
+// wrong choice shows nowhere else: only in speed, or in a vector path that no test runs.
+TEST(DayScanDispatch, EachPathRunsItsOwnFilter) {
+#if defined(__x86_64__) || defined(__i386__)
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool sse2 = __builtin_cpu_supports("sse2");
+    EXPECT_EQ(dayscan::PathAvailable(ScanPath::Sse2), sse2);
+    EXPECT_EQ(dayscan::PathAvailable(ScanPath::Avx2), avx2);
+#if defined(__x86_64__)
+    EXPECT_TRUE(sse2) << "every x86-64 processor has SSE2, so its path must be tested";
+#endif
+    const ScanPath fastest = avx2 ? ScanPath::Avx2 : sse2 ? ScanPath::Sse2 : ScanPath::Portable;
+    EXPECT_EQ(dayscan::FinderFor(ScanPath::Sse2), &dayscan::FindBlockSse2);
+    EXPECT_EQ(dayscan::FinderFor(ScanPath::Avx2), &dayscan::FindBlockAvx2);
+#else
+    const ScanPath fastest = ScanPath::Portable;
+    const bool avx2 = false, sse2 = false;
+#endif
+    EXPECT_EQ(dayscan::FinderFor(ScanPath::Portable), &dayscan::FindBlockPortable);
+    EXPECT_TRUE(dayscan::PathAvailable(ScanPath::Plain));
+    EXPECT_TRUE(dayscan::PathAvailable(ScanPath::Portable));
+
+    const std::vector<std::string_view> word = {"KEY"}, everything = {"KEY", ""},
+                                        nine = {"A", "B", "C", "D", "E", "F", "G", "H", "I"},
+                                        eight = {"A", "B", "C", "D", "E", "F", "G", "H"};
+    const struct {
+        const char* name;
+        const std::vector<std::string_view>& keys;
+        ScanPath requested, chosen;
+    } cases[] = {
+        {"automatic", word, ScanPath::Automatic, fastest},
+        {"plain", word, ScanPath::Plain, ScanPath::Plain},
+        {"portable", word, ScanPath::Portable, ScanPath::Portable},
+        {"sse2", word, ScanPath::Sse2, sse2 ? ScanPath::Sse2 : ScanPath::Portable},
+        {"avx2", word, ScanPath::Avx2, avx2 ? ScanPath::Avx2 : ScanPath::Portable},
+        {"an empty key", everything, ScanPath::Automatic, ScanPath::Plain},
+        {"an empty key on avx2", everything, ScanPath::Avx2, ScanPath::Plain},
+        {"more keys than the filters take", nine, ScanPath::Automatic, ScanPath::Plain},
+        {"as many keys as the filters take", eight, ScanPath::Automatic, fastest},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dayscan::ChosenPath(dayscan::MakeFilterPlan(c.keys), c.requested), c.chosen)
+            << c.name;
     }
 }
 

@@ -1,5 +1,6 @@
 // Settings-file content of any bytes, read and edited: no crash, and an edit gives back what it
-// wrote while every other entry reads as before.
+// wrote while every other entry reads as before. The text read from a file's bytes (UTF-16
+// decoded, a file over the size limit cut to its whole lines) never crashes either.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -39,7 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = input.ConsumeRandomLengthString(32);
     const std::string otherSection = input.ConsumeRandomLengthString(16);
     const std::string otherKey = input.ConsumeRandomLengthString(16);
+    const bool cut = input.ConsumeBool();
     const std::string content = input.ConsumeRemainingBytesAsString();
+
+    const bool utf16 = content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF");
+    const auto text = platform::ProfileText(content, cut);
+    if (!utf16 && !text)
+        std::abort();
+    if (text && cut && !text->empty() && text->back() != '\n')
+        std::abort();
+    if (text && !utf16 && !cut && *text != content)
+        std::abort();
+    if (text)
+        (void)platform::FindProfileValue(*text, otherSection, otherKey);
 
     const auto before = platform::FindProfileValue(content, otherSection, otherKey);
     if (before && before->find('\0') != std::string::npos)

@@ -10,7 +10,8 @@ std::string ReadEditorCommand() {
     std::string command = value;
     if (command.empty()) {
         command = kDefaultEditor;
-        // A write that fails (a read-only configuration directory) is ignored on purpose: the
+        // A write that fails (a read-only configuration directory, a file too large or in
+        // UTF-16, another program writing the file all the while) is ignored on purpose: the
         // default serves this run all the same, and the next start tries again.
         WritePrivateProfileString(kSection, kKey, kDefaultEditor, kFileName);
     }

@@ -11,8 +11,10 @@
 // Reads the value of `key` in `section` of the settings file `fileName` into `returned`, cut to
 // size - 1 bytes and always terminated; returns the number of bytes copied without the NUL.
 // A missing or unreadable file, section or key gives `defaultValue` (null means empty). A file
-// that is not a regular file (a directory, a FIFO) or is larger than kMaxProfileBytes is never
-// read. Null `section` or `key` (Windows lists names then) also gives the default.
+// that is not a regular file (a directory, a FIFO) is never read, nor is a link to a file of
+// another user. Of a file larger than kMaxProfileBytes only the whole lines of its first
+// kMaxProfileBytes bytes are read. A UTF-16 file (by its byte order mark) gives its values in
+// UTF-8. Null `section` or `key` (Windows lists names then) also gives the default.
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                             char* returned, int size, const char* fileName);
 
@@ -23,19 +25,37 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // Sets `key` in `section` to `value`: replaces the key's line, or adds the key at the end of its
 // section, or the section at the end of the file, and keeps every other byte of the file as it
 // was. Creates the file, and for a bare name the configuration directory (mode 0700), when
-// missing. The new content goes to a temporary file in the same directory, which is synced and
-// renamed over the old one with its permission bits, so that the file is either wholly old or
-// wholly new. Returns false, leaving the old file untouched, when anything fails; when the file
-// cannot be read whole (not a regular file, too large, unreadable, read-only); and for a name or
-// value that could not be read back as written (a line break in either, ']' in a section name,
-// '=' in a key, a key starting with '[' or ';', an empty name, a null pointer: Windows would
-// delete entries for null, which nothing here needs).
+// missing.
+//
+// Other programs may edit the file at the same moment, and nothing they write is lost:
+// - A change that only adds to the end of the file is one O_APPEND write in place, which lands
+//   after whatever was appended meanwhile.
+// - Any other change goes to a temporary file in the same directory, which is synced and renamed
+//   over the old one with its permission bits, so that the file is either wholly old or wholly
+//   new; just before the rename the old file is read again, and when it has changed the write
+//   starts over from the new content (a few times, then gives up, leaving the file as it is).
+//   Bytes appended to the old file after that check are carried over to the new one.
+// - Writers of this program hold flock on the settings file while they write, and a program
+//   that locks it the same way (then checks that the name still leads to the file it locked)
+//   never loses an edit. One that does not lock can still lose an append whose open came
+//   before the rename and whose write came after the last look at the old file.
+// - The temporary file has no name (O_TMPFILE) until it is renamed, where the file system
+//   allows; a name left by a write that was killed is removed by the next write once its
+//   process is gone.
+//
+// Returns false, leaving the old file untouched, when anything fails; when the file cannot be
+// written directly or read whole (not a regular file, larger than kMaxProfileBytes or would
+// become so, unreadable, read-only, UTF-16, a link to another user's file, a dangling link);
+// and for a name or value that could not be read back as written (a line break in either, ']'
+// in a section name, '=' in a key, a key starting with '[' or ';', an empty name, a null
+// pointer: Windows would delete entries for null, which nothing here needs).
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
 
 namespace platform {
 
-// Settings files larger than this are not settings files; they are never loaded.
+// Settings files larger than this are not settings files: only their first part is read, and
+// they are never written.
 inline constexpr std::size_t kMaxProfileBytes = 1 << 20;
 
 // Where a settings file lives. A bare name (no '/') lives in the user's configuration directory:
@@ -52,6 +72,11 @@ std::string ProfilePath(const char* fileName);
 // value ends at a NUL byte. A UTF-8 byte order mark before the first line is skipped.
 std::optional<std::string> FindProfileValue(std::string_view content, std::string_view section,
                                             std::string_view key);
+
+// The text the INI rules read from a file's first bytes: a UTF-16 file (by its byte order
+// mark) decoded to UTF-8; when `cut` says that the file goes on after these bytes, only their
+// whole lines. Nothing when UTF-16 does not decode.
+std::optional<std::string> ProfileText(std::string_view bytes, bool cut);
 
 // `content` with `key` in `section` set to `value`, following WritePrivateProfileString's rules.
 // New lines end as the file's first line does (CR LF or LF). A value that the reading rules

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/system/profile.h"
 
@@ -171,6 +177,72 @@ class ProfileFile : public ::testing::Test {
         return buffer;
     }
 
+    static bool Write(const char* value, const char* key = "Editori") {
+        return WritePrivateProfileString("Editori", key, value, "almiko.ini");
+    }
+
+    // Writes value in a child process that stops at the named steps of the write (a list, as
+    // ALMIKO_PROFILE_STOP takes it). At each stop atStop is called with the stop's number and
+    // step order while the child waits; it returns false to kill the child there. Gives the
+    // child's result: 0 written, 1 not written, -1 killed.
+    static int WriteInChild(const char* steps, const char* value,
+                            const std::function<bool(int)>& atStop) {
+        const pid_t child = fork();
+        if (child == 0) {
+            // A lock the test holds must not be held by this copy of its descriptor too.
+            close_range(3, ~0U, 0);
+            setenv("ALMIKO_PROFILE_STOP", steps, 1);
+            _exit(Write(value) ? 0 : 1);
+        }
+        for (int stops = 0;; ++stops) {
+            int status = 0;
+            if (waitpid(child, &status, WUNTRACED) != child) {
+                ADD_FAILURE() << "waitpid";
+                return -2;
+            }
+            if (WIFEXITED(status))
+                return WEXITSTATUS(status);
+            if (!WIFSTOPPED(status)) {
+                ADD_FAILURE() << "the writer died, status " << status;
+                return -2;
+            }
+            if (!atStop(stops)) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return -1;
+            }
+            kill(child, SIGCONT);
+        }
+    }
+
+    // Runs body as on a file system with O_TMPFILE and as on one without, where every
+    // temporary file has a name.
+    static void ForEachWayOfTemporaryFiles(const std::function<void(bool named)>& body) {
+        for (const bool named : {false, true}) {
+            if (named) {
+                setenv("ALMIKO_PROFILE_NAMED", "1", 1);
+            } else {
+                unsetenv("ALMIKO_PROFILE_NAMED");
+            }
+            body(named);
+        }
+        unsetenv("ALMIKO_PROFILE_NAMED");
+    }
+
+    // The settings file holds `content` (nullptr: there is none).
+    void StartWith(const char* content) const {
+        unlink(Ini().c_str());
+        if (content != nullptr)
+            WriteFile(Ini(), content);
+    }
+
+    static void Append(const std::string& path, const std::string& text) {
+        const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0) << path;
+        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+    }
+
     std::string root_;
     std::string config_;
 };
@@ -243,18 +315,6 @@ TEST_F(ProfileFile, WriteKeepsTheRestOfAWindowsFile) {
     EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
 }
 
-TEST_F(ProfileFile, LinkedFileIsEditedWhereItLives) {
-    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
-    const std::string target = root_ + "/dotfiles.ini";
-    WriteFile(target, "[Editori]\nEditori=vi\n");
-    ASSERT_EQ(symlink(target.c_str(), Ini().c_str()), 0);
-    ASSERT_TRUE(WritePrivateProfileString("Editori", "Editori", "kate", "almiko.ini"));
-    struct stat info {};
-    ASSERT_EQ(lstat(Ini().c_str(), &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(ReadFile(target), "[Editori]\nEditori=kate\n");
-}
-
 // Settings files that are not settings files: never hang, never crash, the default is used and
 // nothing is destroyed.
 TEST_F(ProfileFile, NotARegularFile) {
@@ -272,16 +332,6 @@ TEST_F(ProfileFile, NotARegularFile) {
     EXPECT_FALSE(WritePrivateProfileString("Editori", "Editori", "vi", "almiko.ini"));
     ASSERT_EQ(stat(Ini().c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-}
-
-TEST_F(ProfileFile, OversizedFileIsNeitherReadNorTruncated) {
-    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
-    std::string big = "[Editori]\nEditori=vi\n";
-    big.resize(platform::kMaxProfileBytes + 1, ';');
-    WriteFile(Ini(), big);
-    EXPECT_EQ(Read(), "default");
-    EXPECT_FALSE(WritePrivateProfileString("Editori", "Editori", "kate", "almiko.ini"));
-    EXPECT_EQ(ReadFile(Ini()), big);
 }
 
 TEST_F(ProfileFile, BinaryFileGivesTheDefaultAndKeepsItsBytes) {
@@ -323,25 +373,495 @@ TEST_F(ProfileFile, ReadOnlyFileOrDirectoryIsLeftAlone) {
     ASSERT_EQ(chmod(config_.c_str(), 0700), 0);
 }
 
+// A file over the size limit is still read from its first part, as far as its lines are whole,
+// and never written; no write makes a file grow past the limit.
+TEST_F(ProfileFile, SizeLimit) {
+    constexpr std::size_t kMax = platform::kMaxProfileBytes;
+    // One comment line that brings `head` + filler + `tail` to `size` bytes.
+    const auto file = [](const std::string& head, const std::string& tail, std::size_t size) {
+        const std::size_t filler = size - head.size() - tail.size();
+        return head + ";" + std::string(filler - 2, 'x') + "\n" + tail;
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* read;   // the value read
+        const char* value;  // then written
+        bool written;
+    };
+    const Case cases[] = {
+        {"at the limit", file("[Editori]\nEditori=vi\n", "", kMax), "vi", "ed", true},
+        {"one byte over", file("[Editori]\nEditori=vi\n", "", kMax + 1), "vi", "ed", false},
+        {"far over", file("[Editori]\nEditori=vi\n", "", 3 * kMax), "vi", "ed", false},
+        {"key line ends at the limit", file("[Editori]\n", "Editori=vi\n", kMax) + "more\n", "vi",
+         "ed", false},
+        {"key line cut by the limit", file("[Editori]\n", "Editori=vi\n", kMax + 1), "default",
+         "ed", false},
+        {"growing to the limit", file("[Editori]\nEditori=\n", "", kMax - 2), "", "ed", true},
+        {"growing past the limit", file("[Editori]\nEditori=\n", "", kMax - 1), "", "ed", false},
+        {"an addition past the limit", file("[Editori]\n", "", kMax - 10), "default", "ed", false},
+    };
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Ini(), c.content);
+        EXPECT_EQ(Read(), c.read);
+        EXPECT_EQ(Write(c.value), c.written);
+        if (c.written) {
+            EXPECT_EQ(Read(), c.value);
+            EXPECT_LE(ReadFile(Ini()).size(), kMax);
+        } else {
+            EXPECT_TRUE(ReadFile(Ini()) == c.content);
+        }
+        EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+    }
+}
+
+// UTF-16 with its byte order mark, from text in ASCII and the few letters used here.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// A UTF-16 settings file is read when it decodes, and never gets 8-bit lines.
+TEST_F(ProfileFile, Utf16File) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"little-endian", Utf16(u"[Editori]\r\nEditori=vi\r\n", false), "vi"},
+        {"big-endian", Utf16(u"[Editori]\r\nEditori=vi\r\n", true), "vi"},
+        {"letters beyond ASCII", Utf16(u"[Editori]\nEditori=p\u00E4\u20AC\n", false),
+         "p\xC3\xA4\xE2\x82\xAC"},
+        {"a surrogate pair", Utf16(u"[Editori]\nEditori=\U0001F600\n", false), "\xF0\x9F\x98\x80"},
+        {"no key", Utf16(u"[Muu]\r\nA=1\r\n", false), "default"},
+        {"an empty value", Utf16(u"[Editori]\r\nEditori=\r\n", false), ""},
+        {"only the mark", Utf16(u"", true), "default"},
+        {"a lone surrogate", Utf16(u"[Editori]\nEditori=vi\n\xD800", false), "default"},
+        {"an odd byte at the end", Utf16(u"[Editori]\nEditori=vi\n", false) + "x", "default"},
+        {"over the limit",
+         Utf16(u"[Editori]\nEditori=vi\n;" + std::u16string(platform::kMaxProfileBytes / 2, u'x') +
+                   u"\n",
+               false),
+         "vi"},
+        {"cut inside a surrogate pair",
+         Utf16(u"[Editori]\nEditori=vi\n;" +
+                   std::u16string(platform::kMaxProfileBytes / 2 - 24, u'x') + u"\U0001F600\n",
+               false),
+         "vi"},
+    };
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Ini(), c.content);
+        EXPECT_EQ(Read(), c.read);
+        EXPECT_FALSE(Write("notepad.exe"));
+        EXPECT_FALSE(Write("notepad.exe", "Muu"));
+        EXPECT_TRUE(ReadFile(Ini()) == c.content);
+    }
+}
+
+// A settings file that is a link is followed only to a regular file of the user running the
+// program, and is then edited where it lives, so that the link stays a link.
+TEST_F(ProfileFile, LinkedFile) {
+    constexpr uid_t kOtherUser = 65534;
+    struct Case {
+        const char* name;
+        const char* target;   // what the link leads to, below the scratch directory
+        const char* content;  // of the target; nullptr: none
+        bool otherOwner;
+        bool viaSecondLink;
+        const char* read;
+        bool written;
+        const char* after;  // the target's content afterwards
+    };
+    const Case cases[] = {
+        {"own file", "dotfiles.ini", "[Editori]\nEditori=vi\n", false, false, "vi", true,
+         "[Editori]\nEditori=kate\n"},
+        {"own file, key added", "dotfiles.ini", "[Editori]\n", false, false, "default", true,
+         "[Editori]\nEditori=kate\n"},
+        {"own file through a second link", "dotfiles.ini", "[Editori]\nEditori=vi\n", false, true,
+         "vi", true, "[Editori]\nEditori=kate\n"},
+        {"another user's file", "shared.ini", "[Editori]\nEditori=vi\n", true, false, "default",
+         false, "[Editori]\nEditori=vi\n"},
+        {"another user's file through a second link", "shared.ini", "[Editori]\nEditori=vi\n", true,
+         true, "default", false, "[Editori]\nEditori=vi\n"},
+        {"dangling", "missing.ini", nullptr, false, false, "default", false, nullptr},
+        {"a directory", "folder", nullptr, false, false, "default", false, nullptr},
+    };
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && geteuid() != 0) {
+            std::cout << "skipped without root (chown): " << c.name << "\n";
+            continue;
+        }
+        const std::string target = root_ + "/" + c.target;
+        std::filesystem::remove_all(target);
+        if (c.content) {
+            WriteFile(target, c.content);
+            ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+            if (c.otherOwner) {
+                ASSERT_EQ(chown(target.c_str(), kOtherUser, kOtherUser), 0);
+            }
+        } else if (std::string_view(c.target) == "folder") {
+            ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+        }
+        std::string first = target;
+        if (c.viaSecondLink) {
+            first = root_ + "/second-link";
+            unlink(first.c_str());
+            ASSERT_EQ(symlink(target.c_str(), first.c_str()), 0);
+        }
+        unlink(Ini().c_str());
+        ASSERT_EQ(symlink(first.c_str(), Ini().c_str()), 0);
+
+        EXPECT_EQ(Read(), c.read);
+        EXPECT_EQ(Write("kate"), c.written);
+        struct stat info {};
+        ASSERT_EQ(lstat(Ini().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        if (c.after) {
+            EXPECT_EQ(ReadFile(target), c.after);
+            ASSERT_EQ(stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, c.otherOwner ? kOtherUser : geteuid());
+        } else {
+            EXPECT_TRUE(stat(target.c_str(), &info) != 0 || S_ISDIR(info.st_mode));
+        }
+        EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+    }
+}
+
 // A full disk, played by a file size limit: the write fails, the old file stays whole and no
-// temporary file is left.
+// temporary file is left, whether the file was to be replaced or added to.
 TEST_F(ProfileFile, FailedWriteLeavesTheOldFile) {
     ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
-    const std::string before = "[Editori]\nEditori=vi\n";
-    WriteFile(Ini(), before);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    const auto savedSignal = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WritePrivateProfileString("Editori", "Editori",
-                                                   "a-much-longer-editor-command", "almiko.ini");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, savedSignal);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(ReadFile(Ini()), before);
-    EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+    for (const char* before : {"[Editori]\nEditori=vi\n", "[Muu]\nA=1\n"}) {
+        SCOPED_TRACE(before);
+        WriteFile(Ini(), before);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        const auto savedSignal = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = Write("a-much-longer-editor-command");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, savedSignal);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(ReadFile(Ini()), before);
+        EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+    }
+}
+
+// A writer killed at any step leaves the file wholly old or wholly new, and what it leaves
+// beside the file is gone after the next write.
+TEST_F(ProfileFile, KilledWriteLeavesNothingBehind) {
+    struct Case {
+        const char* step;
+        const char* before;  // nullptr: no file
+    };
+    const Case cases[] = {
+        {"written", nullptr},
+        {"append", "[Muu]\nA=1\n"},
+        {"written", "[Editori]\nEditori=\n[Muu]\n"},
+        {"linked", "[Editori]\nEditori=\n[Muu]\n"},
+        {"checked", "[Editori]\nEditori=\n[Muu]\n"},
+        {"renamed", "[Editori]\nEditori=\n[Muu]\n"},
+    };
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    ForEachWayOfTemporaryFiles([&](bool named) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(named ? "named, " : "") + std::string(c.step) + " " +
+                         (c.before ? c.before : "(no file)"));
+            StartWith(c.before);
+            const std::string expected =
+                *platform::SetProfileValue(c.before ? c.before : "", "Editori", "Editori", "vi");
+            int stops = 0;
+            EXPECT_EQ(WriteInChild(c.step, "vi", [&](int) { return ++stops, false; }), -1);
+            EXPECT_EQ(stops, 1);
+            const std::string after = ReadFile(Ini());
+            EXPECT_TRUE(after == (c.before ? c.before : "") || after == expected) << after;
+
+            EXPECT_TRUE(Write("vi"));
+            EXPECT_EQ(ReadFile(Ini()), expected);
+            EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+        }
+    });
+}
+
+// Only what a killed write of this program left is removed: its pattern of name, a regular
+// file of the user, a process that is gone.
+TEST_F(ProfileFile, OnlyStaleTemporaryFilesAreRemoved) {
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t alive = fork();
+    if (alive == 0) {
+        char byte;
+        close(pipeFds[1]);
+        (void)!read(pipeFds[0], &byte, 1);
+        _exit(0);
+    }
+    close(pipeFds[0]);
+    const std::string dead = std::to_string(gone), living = std::to_string(alive);
+
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    WriteFile(Ini(), "[Muu]\n");
+    const std::vector<std::string> removed = {".almiko.ini.tmp-" + dead + "-0",
+                                              ".almiko.ini.tmp-" + dead + "-17"};
+    const std::vector<std::string> kept = {
+        ".almiko.ini.tmp-" + living + "-0",  ".almiko.ini.tmp-" + dead + "-",
+        ".almiko.ini.tmp-" + dead,           ".almiko.ini.tmp-" + dead + "-0-1",
+        ".almiko.ini.tmp-" + dead + "-x",    ".almiko.ini.tmp--" + dead + "-0",
+        ".other.ini.tmp-" + dead + "-0",     "almiko.ini.tmp-" + dead + "-0",
+        ".almiko.ini.tmp-" + dead + "-1.bak"};
+    for (const auto& name : removed) WriteFile(config_ + "/" + name, "x");
+    for (const auto& name : kept) WriteFile(config_ + "/" + name, "x");
+    const std::string link = ".almiko.ini.tmp-" + dead + "-2";
+    ASSERT_EQ(symlink((root_ + "/elsewhere").c_str(), (config_ + "/" + link).c_str()), 0);
+    const std::string folder = ".almiko.ini.tmp-" + dead + "-3";
+    ASSERT_EQ(mkdir((config_ + "/" + folder).c_str(), 0700), 0);
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert({"almiko.ini", link, folder});
+    if (geteuid() == 0) {
+        const std::string foreign = ".almiko.ini.tmp-" + dead + "-4";
+        WriteFile(config_ + "/" + foreign, "x");
+        ASSERT_EQ(chown((config_ + "/" + foreign).c_str(), 65534, 65534), 0);
+        expected.insert(foreign);
+    }
+
+    EXPECT_TRUE(Write("vi"));
+    EXPECT_EQ(Entries(config_), expected);
+    close(pipeFds[1]);
+    waitpid(alive, nullptr, 0);
+}
+
+// Another program that changes the file while a write is under way: its change is kept, since
+// the write reads the file again and starts over; a file that keeps changing is left as it is.
+TEST_F(ProfileFile, ChangesDuringTheWriteAreKept) {
+    struct Case {
+        const char* steps;
+        const char* before;
+        int changes;  // at this many stops a section is added; -1: at every stop
+        int result;
+        std::optional<std::string> value;  // read afterwards
+    };
+    const Case cases[] = {
+        {"written", "[Editori]\nEditori=\n[Muu]\n", 1, 0, "vi"},
+        {"linked", "[Editori]\nEditori=\n[Muu]\n", 1, 0, "vi"},
+        {"linked", "[Editori]\nEditori=\n[Muu]\n", 3, 0, "vi"},
+        {"linked", "[Editori]\nEditori=\n[Muu]\n", -1, 1, ""},
+        {"append", "[Muu]\n[Editori]\n", 1, 0, "vi"},
+        // The added section makes the key's place no longer the end of the file.
+        {"append,written", "[Muu]\n[Editori]\n", -1, 1, std::nullopt},
+        {"written", nullptr, 1, 0, "vi"},
+    };
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    ForEachWayOfTemporaryFiles([&](bool named) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(named ? "named, " : "") + std::string(c.steps) + " " +
+                         (c.before ? c.before : "(no file)") + " " + std::to_string(c.changes));
+            StartWith(c.before);
+            std::string lines;
+            int stops = 0;
+            const int result = WriteInChild(c.steps, "vi", [&](int stop) {
+                ++stops;
+                if (c.changes < 0 || stop < c.changes) {
+                    // A new section: a key added after it would land in the wrong place.
+                    const std::string line = "[Toinen" + std::to_string(stop) + "]\nB=1\n";
+                    if (c.before) {
+                        Append(Ini(), line);
+                    } else {
+                        WriteFile(Ini(), line);
+                    }
+                    lines += line;
+                }
+                return true;
+            });
+            EXPECT_EQ(result, c.result);
+            // Five attempts, then the write gives up.
+            if (c.changes < 0) {
+                EXPECT_EQ(stops, 5);
+            }
+            const std::string after = ReadFile(Ini());
+            EXPECT_NE(after.find(lines), std::string::npos) << after;
+            EXPECT_EQ(platform::FindProfileValue(after, "Editori", "Editori"), c.value) << after;
+            EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+        }
+    });
+}
+
+// A program that opened the file before it was replaced and appends after the last check: what
+// it appended is carried over to the new file.
+TEST_F(ProfileFile, LateAppendToTheOldFileIsCarriedOver) {
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    WriteFile(Ini(), "[Editori]\nEditori=\n[Muu]\n");
+    int old = -1;
+    EXPECT_EQ(WriteInChild("checked,renamed", "vi",
+                           [&](int stop) {
+                               if (stop == 0) {
+                                   old = open(Ini().c_str(), O_WRONLY | O_APPEND);
+                               } else {
+                                   EXPECT_EQ(write(old, "Myohaan=1\n", 10), 10);
+                                   close(old);
+                               }
+                               return true;
+                           }),
+              0);
+    EXPECT_EQ(ReadFile(Ini()), "[Editori]\nEditori=vi\n[Muu]\nMyohaan=1\n");
+}
+
+// Writers lock the settings file: a write waits for another's lock and reads what was written
+// under it, and holds the lock itself from its check to its end, on the old file and the new.
+TEST_F(ProfileFile, WritersLockTheFile) {
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    WriteFile(Ini(), "[Editori]\nEditori=\n[Muu]\n");
+    int held = open(Ini().c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int stops = 0;
+    EXPECT_EQ(WriteInChild("waiting", "vi",
+                           [&](int) {
+                               ++stops;
+                               EXPECT_EQ(write(held, "A=1\n", 4), 4);
+                               close(held);
+                               return true;
+                           }),
+              0);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(ReadFile(Ini()), "[Editori]\nEditori=vi\n[Muu]\nA=1\n");
+
+    // The file is replaced (as an editor saves) while the writer waits for the old one's lock:
+    // the writer then writes to the new file.
+    WriteFile(Ini(), "[Muu]\n[Editori]\n");
+    held = open(Ini().c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(WriteInChild("waiting", "ed",
+                           [&](int) {
+                               const std::string saved = root_ + "/saved.ini";
+                               WriteFile(saved, "[Muu]\nA=2\n[Editori]\n");
+                               EXPECT_EQ(rename(saved.c_str(), Ini().c_str()), 0);
+                               close(held);
+                               return true;
+                           }),
+              0);
+    EXPECT_EQ(ReadFile(Ini()), "[Muu]\nA=2\n[Editori]\nEditori=ed\n");
+
+    const auto locked = [&](int) {
+        const int fd = open(Ini().c_str(), O_RDONLY);
+        EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), -1);
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        close(fd);
+        return true;
+    };
+    EXPECT_EQ(WriteInChild("checked,renamed", "kate", locked), 0);
+    EXPECT_EQ(Read(), "kate");
+}
+
+// Another process appends line after line while writes go on, many of them: not one of its
+// lines is lost. Each line is one open, write and close, as `echo line >> almiko.ini` does.
+// `locking` appenders take the file's lock first, as writers of this program do; the others
+// race the writes' additions, which need no lock to keep them. The appender goes on until
+// `stop` can be read, then reports how many lines it wrote on `done`.
+void AppendLines(const std::string& path, bool locking, int stop, int done) {
+    int count = 0;
+    for (char byte; read(stop, &byte, 1) != 1; ++count) {
+        const std::string line = "rivi" + std::to_string(count) + "=x\n";
+        for (;;) {
+            const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+            if (fd < 0)
+                _exit(2);
+            struct stat opened {
+            }, named{};
+            if (locking && (flock(fd, LOCK_EX) != 0 || fstat(fd, &opened) != 0 ||
+                            stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino)) {
+                close(fd);  // replaced meanwhile
+                continue;
+            }
+            if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                _exit(3);
+            close(fd);
+            break;
+        }
+        if (count == 0 && write(done, "!", 1) != 1)
+            _exit(4);
+    }
+    _exit(write(done, &count, sizeof count) == sizeof count ? 0 : 5);
+}
+
+TEST_F(ProfileFile, ConcurrentAppendsAreNeverLost) {
+    struct Case {
+        const char* name;
+        const char* before;
+        bool locking;
+        bool replace;  // the writes replace a value; otherwise they add keys
+    };
+    const Case cases[] = {
+        {"keys added, appender without a lock", "[Muu]\nA=1\n", false, false},
+        {"keys added, locking appender", "[Muu]\nA=1\n", true, false},
+        {"value replaced, locking appender", "[Editori]\nEditori=\n[Muu]\n", true, true},
+    };
+    constexpr int kRounds = 40;
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Ini(), c.before);
+        int stop[2], done[2];
+        ASSERT_EQ(pipe2(stop, O_NONBLOCK), 0);
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t appender = fork();
+        if (appender == 0) {
+            AppendLines(Ini(), c.locking, stop[0], done[1]);
+        }
+        close(done[1]);
+        char byte;
+        ASSERT_EQ(read(done[0], &byte, 1), 1);
+
+        std::vector<std::string> keys;
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string key = c.replace ? "Editori" : "Avain" + std::to_string(round);
+            const char* value = c.replace ? (round % 2 ? "a" : "bb") : "1";
+            if (WritePrivateProfileString("Editori", key.c_str(), value, "almiko.ini") &&
+                !c.replace) {
+                keys.push_back(key);
+            }
+        }
+        ASSERT_EQ(write(stop[1], "!", 1), 1);
+        int lines = 0;
+        ASSERT_EQ(read(done[0], &lines, sizeof lines), static_cast<ssize_t>(sizeof lines));
+        int status = 0;
+        ASSERT_EQ(waitpid(appender, &status, 0), appender);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        for (int fd : {stop[0], stop[1], done[0]}) close(fd);
+        std::cout << c.name << ": " << lines << " lines, " << keys.size() << " keys added\n";
+
+        const std::string after = ReadFile(Ini());
+        for (int i = 0; i <= lines; ++i) {
+            const std::string line = "\nrivi" + std::to_string(i) + "=x\n";
+            const std::size_t at = after.find(line);
+            if (i == lines) {
+                EXPECT_EQ(at, std::string::npos) << "a line too many: " << line;
+                break;
+            }
+            ASSERT_NE(at, std::string::npos) << "lost: " << line;
+            ASSERT_EQ(after.find(line, at + 1), std::string::npos) << "twice: " << line;
+        }
+        for (const std::string& key : keys)
+            EXPECT_EQ(platform::FindProfileValue(after, "Editori", key), "1") << key;
+        EXPECT_TRUE(Write("final"));
+        EXPECT_EQ(Read(), "final");
+        EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+    }
 }
 
 }  // namespace

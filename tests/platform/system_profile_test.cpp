@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -772,10 +773,12 @@ TEST_F(ProfileFile, WritersLockTheFile) {
 // lines is lost. Each line is one open, write and close, as `echo line >> almiko.ini` does.
 // `locking` appenders take the file's lock first, as writers of this program do; the others
 // race the writes' additions, which need no lock to keep them. The appender goes on until
-// `stop` can be read, then reports how many lines it wrote on `done`.
+// `stop` can be read (or it has written enough to keep the file well below the size limit),
+// then reports how many lines it wrote on `done`.
 void AppendLines(const std::string& path, bool locking, int stop, int done) {
+    constexpr int kMaxLines = 10000;
     int count = 0;
-    for (char byte; read(stop, &byte, 1) != 1; ++count) {
+    for (char byte; count < kMaxLines && read(stop, &byte, 1) != 1; ++count) {
         const std::string line = "rivi" + std::to_string(count) + "=x\n";
         for (;;) {
             const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
@@ -845,17 +848,21 @@ TEST_F(ProfileFile, ConcurrentAppendsAreNeverLost) {
         for (int fd : {stop[0], stop[1], done[0]}) close(fd);
         std::cout << c.name << ": " << lines << " lines, " << keys.size() << " keys added\n";
 
+        // Every line of the appender's, once each, whole.
         const std::string after = ReadFile(Ini());
-        for (int i = 0; i <= lines; ++i) {
-            const std::string line = "\nrivi" + std::to_string(i) + "=x\n";
-            const std::size_t at = after.find(line);
-            if (i == lines) {
-                EXPECT_EQ(at, std::string::npos) << "a line too many: " << line;
-                break;
+        std::vector<int> seen(static_cast<std::size_t>(lines), 0);
+        std::istringstream in(after);
+        for (std::string line; std::getline(in, line);) {
+            int number = -1;
+            if (line.starts_with("rivi") && line.ends_with("=x") &&
+                std::from_chars(line.data() + 4, line.data() + line.size() - 2, number).ptr ==
+                    line.data() + line.size() - 2) {
+                ASSERT_TRUE(number >= 0 && number < lines) << line;
+                ++seen[static_cast<std::size_t>(number)];
             }
-            ASSERT_NE(at, std::string::npos) << "lost: " << line;
-            ASSERT_EQ(after.find(line, at + 1), std::string::npos) << "twice: " << line;
         }
+        for (int i = 0; i < lines; ++i)
+            ASSERT_EQ(seen[static_cast<std::size_t>(i)], 1) << "rivi" << i;
         for (const std::string& key : keys)
             EXPECT_EQ(platform::FindProfileValue(after, "Editori", key), "1") << key;
         EXPECT_TRUE(Write("final"));

@@ -77,11 +77,14 @@ for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/fi/man1/*.1.
     out=$(zcat "$page" | groff -ww -z -k -man 2>&1)
     [ -z "$out" ] || fail "groff $page: $out"
 done
-# Every command and option of almiko-cli's own usage is in both of its pages.
-usage=$("$root/usr/bin/almiko-cli" --help)
-for word in $(grep -oE '^  (-[-a-z]+|[a-z]+)' <<<"$usage"); do
-    for page in "$root"/usr/share/man/man1/almiko-cli.1.gz "$root"/usr/share/man/fi/man1/almiko-cli.1.gz; do
-        LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null | grep -qw -- "$word" || fail "$(basename "$(dirname "$(dirname "$page")")")/almiko-cli(1) lacks $word"
+# Every command and option of each program's own usage is in both of its pages.
+for program in almiko almiko-cli; do
+    usage=$("$root/usr/bin/$program" --help)
+    for word in $(grep -oE '^  (-[-a-z]+|[a-z]+)' <<<"$usage"); do
+        for page in "$root/usr/share/man/man1/$program.1.gz" "$root/usr/share/man/fi/man1/$program.1.gz"; do
+            LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null | grep -qw -- "$word" ||
+                fail "${page#"$root"/usr/share/man/} lacks $word"
+        done
     done
 done
 

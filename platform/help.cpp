@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "platform/internal/window_manager.h"
 #include "platform/services.h"
 #include "platform/system/data_folders.h"
+#include "platform/system/help_document.h"
 #include "platform/widgets/fonts.h"
-
+#include "platform/widgets/frame_window.h"
+#include "platform/widgets/widget_host.h"
 
 namespace {
 
@@ -39,13 +42,10 @@ class HelpWindow : public Fl_Double_Window {
     std::string title;
 
   private:
-    // The document links only within itself; nothing is fetched from elsewhere.
-    static const char* StayLocal(Fl_Widget*, const char* uri) {
-        const std::string target = uri != nullptr ? uri : "";
-        if (target.find("://") != std::string::npos && target.rfind("file://", 0) != 0)
-            return nullptr;
-        return uri;
-    }
+    // The viewer would read a linked file itself, whatever it is: a link to another file is
+    // shown through the same checks as the document, once the click has been handled; nothing
+    // is fetched from off the computer.
+    static const char* StayLocal(Fl_Widget*, const char* uri);
 };
 
 struct HelpState {
@@ -58,52 +58,84 @@ HelpState& Help() {
     return state;
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+bool IsSaneDocument(const std::string& path) {
+    return platform::IsSaneFile(path, platform::kMaxHelpDocumentBytes);
 }
 
-// The current directory first, then the directories given to SetHelpDirectory, then where the
-// program's data is installed; the name as given, then in lower case.
+// A document named with its folder first (the day-file folder's), then by its bare name the
+// working folder (for a name without one), the directories given to SetHelpDirectory and where
+// the program's data is installed; the name as given, then in lower case. Only a regular file
+// of sane size counts: anything else there is passed over for the installed document.
 std::string FindHelpFile(const std::string& name) {
-    std::string lower = name;
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos && IsSaneDocument(name))
+        return name;
+    const std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string lower = bare;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::vector<std::string> names =
-        lower == name ? std::vector<std::string>{name} : std::vector<std::string>{name, lower};
-    if (!name.empty() && name.front() == '/')
-        return IsRegularFile(name) ? name : std::string();
-    std::vector<std::string> directories{"."};
+        lower == bare ? std::vector<std::string>{bare} : std::vector<std::string>{bare, lower};
+    std::vector<std::string> directories;
+    if (slash == std::string::npos)
+        directories.push_back(".");
     directories.insert(directories.end(), Help().directories.begin(), Help().directories.end());
     const std::vector<std::string> installed = platform::InstalledDataFolders();
     directories.insert(directories.end(), installed.begin(), installed.end());
     for (const std::string& directory : directories)
         for (const std::string& candidate : names) {
             const std::string path = directory == "." ? candidate : directory + "/" + candidate;
-            if (IsRegularFile(path))
+            if (IsSaneDocument(path))
                 return path;
         }
     return {};
 }
 
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos)
+        return slash == 0 ? "/" : path.substr(0, slash);
+    char folder[4096];
+    return getcwd(folder, sizeof folder) != nullptr ? folder : "";
+}
+
+// Gives the view the document at path, made safe; false when it cannot be read as a sane file.
+bool ShowDocument(HelpWindow& window, const std::string& path) {
+    const std::optional<std::string> text = platform::ReadHelpDocument(path);
+    if (!text)
+        return false;
+    const std::string page = platform::SafeHelpPage(*text, FolderOf(path));
+    window.view->value(page.c_str());
+    window.view->topline(0);
+    return true;
+}
+
+// A followed link's document, shown from the event loop: the view is still handling the click
+// that followed it.
+void ShowLinkedLater(void* data) {
+    std::unique_ptr<std::string> path(static_cast<std::string*>(data));
+    HelpState& help = Help();
+    if (help.window && ShowDocument(*help.window, *path))
+        help.window->redraw();
+}
+
+const char* HelpWindow::StayLocal(Fl_Widget*, const char* uri) {
+    if (const std::optional<std::string> file = platform::LinkedFile(uri != nullptr ? uri : ""))
+        Fl::add_timeout(0.0, ShowLinkedLater, new std::string(*file));
+    return nullptr;
+}
+
+// Over the window that asked for the help, within the screen.
+void PlaceOver(HelpWindow& window, HWND owner) {
+    platform::FrameWindow* frame = platform::FrameOf(owner);
+    if (frame == nullptr || !frame->shown())
+        return;
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_work_area(sx, sy, sw, sh, frame->x() + frame->w() / 2, frame->y() + frame->h() / 2);
+    const int x = frame->x() + (frame->w() - window.w()) / 2;
+    const int y = frame->y() + (frame->h() - window.h()) / 2;
+    window.position(std::max(sx, std::min(x, sx + sw - window.w())),
+                    std::max(sy, std::min(y, sy + sh - window.h())));
 }
 
 }  // namespace
@@ -113,7 +145,7 @@ void SetHelpDirectory(const char* directory) {
         Help().directories.push_back(directory);
 }
 
-bool WinHelp(HWND, const char* helpFile, unsigned command, unsigned long) {
+bool WinHelp(HWND owner, const char* helpFile, unsigned command, unsigned long) {
     if (command == HELP_QUIT) {
         platform::CloseHelpViewer();
         return true;
@@ -123,22 +155,25 @@ bool WinHelp(HWND, const char* helpFile, unsigned command, unsigned long) {
     platform::OpenDisplay();
     const std::string name = charset::Utf8From1252(helpFile != nullptr ? helpFile : "");
     HelpState& help = Help();
-    if (!help.window)
+    const bool opening = !help.window;
+    if (opening)
         help.window = std::make_unique<HelpWindow>();
     HelpWindow& window = *help.window;
     const std::string path = FindHelpFile(name);
-    const bool found = !path.empty() && window.view->load(path.c_str()) == 0;
+    const bool found = !path.empty() && ShowDocument(window, path);
     if (found) {
-        window.view->topline(0);
         const char* documentTitle = window.view->title();
         window.title = documentTitle != nullptr && *documentTitle != '\0' ? documentTitle : name;
     } else {
         const std::string page = "<html><body><h2>Ohje</h2><p>Ohjetiedostoa <b>" +
-                                 EscapeHtml(name) + "</b> ei l\xC3\xB6ydy.</p></body></html>";
+                                 platform::EscapeHtml(name) +
+                                 "</b> ei l\xC3\xB6ydy.</p></body></html>";
         window.view->value(page.c_str());
         window.title = "Ohje";
     }
     window.label(window.title.c_str());
+    if (opening)
+        PlaceOver(window, owner);
     window.show();
     platform::SetLegacyTitle(window);
     return found;
@@ -157,6 +192,17 @@ bool HelpViewerShown(std::string* text) {
         return false;
     if (text != nullptr)
         *text = help.window->view->value() != nullptr ? help.window->view->value() : "";
+    return true;
+}
+
+bool HelpViewerBox(int& x, int& y, int& w, int& h) {
+    HelpState& help = Help();
+    if (!help.window || !help.window->shown())
+        return false;
+    x = help.window->x();
+    y = help.window->y();
+    w = help.window->w();
+    h = help.window->h();
     return true;
 }
 

@@ -225,8 +225,14 @@ void TAlmanacWindow::CMSearch(TMessage& msg) {
     DispatchAMessage(ID_FIRST + ID_SEARCH, msg);
 }
 
+// The help document of the day-file folder, when it holds one that the viewer takes, else the
+// installed one: the viewer looks for the same name there.
 void TAlmanacWindow::IDHelp(TMessage&) {
-    WinHelp(HWindow, kHelpFile, HELP_INDEX, 0);
+    const std::string document =
+        globals::DayFolder.empty()
+            ? std::string(kHelpFile)
+            : almanac::PathIn1252(globals::DayFolder) + "/" + kHelpFile;
+    WinHelp(HWindow, document.c_str(), HELP_INDEX, 0);
 }
 
 void TAlmanacWindow::CMHelp(TMessage& msg) {

@@ -9,5 +9,7 @@ namespace platform {
 void CloseHelpViewer();
 // Whether the help viewer is on screen; text receives the document it shows (for tests).
 bool HelpViewerShown(std::string* text);
+// The help viewer's position and size on the screen; false when it is not shown (tests).
+bool HelpViewerBox(int& x, int& y, int& w, int& h);
 
 }  // namespace platform

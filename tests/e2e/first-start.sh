@@ -55,6 +55,22 @@ read -r w h < <(client_size "$about")
 shot "$about" "$shots/about.png"
 click "$about" $((w / 2)) $((h - 28)) # OK
 wait_focus Almiko >/dev/null
+
+step "Help: a FIFO named ALMIKO.HLP in the folder gives way to the installed help, over the window"
+mkfifo "$user_folder/ALMIKO.HLP"
+click "$main" "$button_apua" "$button_y"
+help=$(wait_focus "Almiko – ohje")
+shot "$help" "$shots/help.png"
+read -r mx my mw mh < <(frame_box "$main")
+read -r hx hy hw hh < <(frame_box "$help")
+centre_x=$((hx + hw / 2)) centre_y=$((hy + hh / 2))
+[ "$centre_x" -ge "$mx" ] && [ "$centre_x" -le $((mx + mw)) ] &&
+    [ "$centre_y" -ge "$my" ] && [ "$centre_y" -le $((my + mh)) ] ||
+    fail "the help ($hx,$hy ${hw}x$hh) is not over the main window ($mx,$my ${mw}x$mh)"
+timeout 5 xprop -id "$help" _NET_WM_ICON | grep -q 'Icon (' || fail "the help window has no icon"
+keys Escape
+wait_focus Almiko >/dev/null
+rm "$user_folder/ALMIKO.HLP"
 stop_almiko
 
 # =====================================================================================

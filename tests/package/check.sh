@@ -52,6 +52,10 @@ done
 for program in almiko almiko-cli; do
     file "$root/usr/bin/$program" | grep -q ", stripped" || fail "$program is not stripped"
 done
+# Docks match the window to its launcher by the class the program's windows carry (the platform
+# tests see "almiko", "Almiko" on a real window).
+grep -qx "StartupWMClass=Almiko" "$root/usr/share/applications/almiko.desktop" ||
+    fail "the desktop entry does not name the window class Almiko"
 grep -q "^License: Expat" "$root/usr/share/doc/almiko/copyright" || fail "the copyright file names no licence"
 grep -q "<project_license>MIT</project_license>" \
     "$root/usr/share/metainfo/io.github.almiko.almiko.metainfo.xml" || fail "the metainfo names no licence"

@@ -182,11 +182,15 @@ bool HoldsWidget(Fl_Group& group, const Fl_Widget* widget) {
 }  // namespace
 
 void GiveFocusBack(Fl_Window& window, Fl_Widget* widget) {
-    if (!window.shown())
+    // A modal window still open above the opener (a dialog of the opener's) keeps the focus.
+    Fl_Window* target = &window;
+    if (Fl_Window* modal = Fl::modal(); modal != nullptr && modal != &window && modal->shown())
+        target = modal;
+    if (!target->shown())
         return;
-    if (widget != nullptr && HoldsWidget(window, widget))
+    if (widget != nullptr && HoldsWidget(*target, widget))
         Fl::focus(widget);
-    ActivateWindow(window);
+    ActivateWindow(*target);
 }
 
 Fl_Color SystemColor(int colorIndex) {

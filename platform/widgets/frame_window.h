@@ -88,8 +88,8 @@ class FrameWindow : public Fl_Double_Window {
     bool reportFirstFrame_ = false;
 };
 
-// After a window that it opened has closed: the keyboard focus goes back to the window, to the
-// widget that had it before when that is still in the window.
+// After a window that it opened has closed: the keyboard focus goes back to the window (or to a
+// modal window still open above it), to the widget that had it before when that is still there.
 void GiveFocusBack(Fl_Window& window, Fl_Widget* widget);
 
 // The framework window that a widget is in (or is), or nullptr.

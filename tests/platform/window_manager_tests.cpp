@@ -239,6 +239,19 @@ TEST_F(WindowManagerTest, TheFocusGoesBackToTheOpenerWhenADialogOrBoxCloses) {
              });
              app.ExecDialog(new TDialog(window, "EDITOI_DIALOG"));
          }},
+        {"a box of the main window over its dialog, then the dialog",
+         [&] {
+             fixture::Later(0.05, [&] {
+                 TWindowsObject* dialog = platform::ActiveModalDialog();
+                 ASSERT_NE(dialog, nullptr);
+                 fixture::Later(0.05, [] { Fl::handle(FL_CLOSE, fixture::ModalWindow()); });
+                 MessageBox(window->HWindow, "Ajastinvirhe", "Virhe", MB_OK);
+                 EXPECT_TRUE(platform::HasKeyboardFocus(dialog->HWindow))
+                     << "the dialog still open keeps the focus";
+                 Fl::handle(FL_CLOSE, fixture::ModalWindow());
+             });
+             app.ExecDialog(new TDialog(window, "DIALOG_1"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

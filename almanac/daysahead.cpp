@@ -1,10 +1,13 @@
 #include "almanac/daysahead.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "almanac/datekeys.h"
 #include "almanac/dayfolder.h"
 #include "almanac/dayscan.h"
+#include "almanac/dayscan_filter.h"
 #include "almanac/daytext.h"
 #include "charset/charset.h"
 
@@ -137,19 +140,37 @@ class ManyDaysCollector final : public SelectedLineSink {
     std::vector<int> totalOfDay_;
 };
 
+// Texts that every key of the days contains: ".mm." of each month among them (a date key is
+// dd.mm.), "VVV" and "KK". A line that holds none of them is selected on none of the days, so the
+// scan's fast filter may pass over it; for a few months they are few enough for it.
+std::vector<std::string> SharedKeyParts(std::span<const CalendarDate> days) {
+    std::vector<std::string> parts = {"VVV", "KK"};
+    for (const CalendarDate& date : days) {
+        char part[16];
+        std::snprintf(part, sizeof part, ".%02d.", date.month);
+        if (std::find(parts.begin(), parts.end(), part) == parts.end())
+            parts.emplace_back(part);
+    }
+    return parts;
+}
+
 }  // namespace
 
 std::vector<std::string> ComposeTodayViews(std::string_view folder,
                                            std::span<const CalendarDate> days,
                                            std::span<const std::size_t> files) {
     ManyDaysCollector collector(days);
-    // An empty key selects every piece; the collector picks the days out of each.
-    const std::string_view everyLine[] = {std::string_view()};
+    const std::vector<std::string> parts = SharedKeyParts(days);
+    std::vector<std::string_view> keys(parts.begin(), parts.end());
+    // Beyond what the scan's filter takes, an empty key: every piece, and the collector picks
+    // the days out of each.
+    if (keys.size() > static_cast<std::size_t>(dayscan::kMaxFilterKeys))
+        keys.assign(1, std::string_view());
     for (std::size_t file : files) {
         if (file >= DayFileTable.size())
             continue;
         collector.SetFile(file);
-        ScanDayFile(DayFilePath(folder, DayFileTable[file]).c_str(), everyLine, collector);
+        ScanDayFile(DayFilePath(folder, DayFileTable[file]).c_str(), keys, collector);
     }
 
     std::vector<std::string> views(days.size());

@@ -111,8 +111,11 @@ TEST_F(ComposeTodayViewsTest, SameAsEachDaysOwnViewOnTheSampleFiles) {
         if (fs::exists(examples / file.fileName))
             fs::copy_file(examples / file.fileName, folder_ / file.fileName);
     }
-    // Over a year end and a leap day.
+    // Over a year end and a leap day: every month, so every line is looked at.
     ExpectTheWindowsViews(Days({2027, 12, 20, 1}, 400));
+    // A few months, which the scan's filter narrows down to their lines.
+    ExpectTheWindowsViews(Days({2028, 1, 25, 2}, 70));
+    ExpectTheWindowsViews(Days({2027, 12, 28, 2}, 8));
 }
 
 TEST_F(ComposeTodayViewsTest, SameAsEachDaysOwnViewOnLinesThatTestTheKeys) {

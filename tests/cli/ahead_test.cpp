@@ -7,28 +7,11 @@
 
 #include "cli/cli.h"
 #include "tests/cli/day_folder.h"
+#include "tests/cli/run_cli.h"
 
 namespace {
 
 using almanac::FixedClock;
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunWith(std::vector<std::string> args, const almanac::Clock& clock) {
-    std::ostringstream out, err;
-    const int status = cli::RunCli(args, clock, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string Joined(const std::vector<std::string>& args) {
-    std::string text;
-    for (const auto& a : args) text += "[" + a + "]";
-    return text;
-}
 
 const FixedClock kThursday({2027, 12, 30, 4}, {8, 0, 0});  // Torstai 30.12.2027
 const FixedClock kFriday({2027, 12, 31, 5}, {8, 0, 0});    // Perjantai 31.12.2027
@@ -97,7 +80,7 @@ TEST_F(AheadTest, EachDayWithItsOwnKeys) {
          "Perjantai 01.10.2027\n\nMUISTA:\n Perjantaipullat\n Vuokra\n\n"},
     };
     for (const auto& c : cases) {
-        const Outcome run = RunWith(c.args, c.clock);
+        const CliOutcome run = RunCliAt(c.args, c.clock);
         EXPECT_EQ(run.status, 0) << Joined(c.args);
         EXPECT_EQ(run.out, c.out) << Joined(c.args);
         EXPECT_EQ(run.err, "") << Joined(c.args);
@@ -107,7 +90,7 @@ TEST_F(AheadTest, EachDayWithItsOwnKeys) {
 TEST_F(AheadTest, AYearAndADayAhead) {
     WriteFixture();
     // 366 days on from 30.12.2027 reach 30.12.2028, one day after the first view's date a year on.
-    const Outcome run = RunWith({"ahead", "366"}, kThursday);
+    const CliOutcome run = RunCliAt({"ahead", "366"}, kThursday);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with("Perjantai 31.12.2027\n")) << run.out.substr(0, 80);
     EXPECT_NE(run.out.find("Tiistai 29.02.2028\n"), std::string::npos);
@@ -143,7 +126,7 @@ TEST_F(AheadTest, CountsTheProgramRefuses) {
          "--help\n"},
     };
     for (const auto& c : cases) {
-        const Outcome run = RunWith(c.args, kThursday);
+        const CliOutcome run = RunCliAt(c.args, kThursday);
         EXPECT_EQ(run.status, 2) << Joined(c.args);
         EXPECT_EQ(run.out, "") << Joined(c.args);
         EXPECT_EQ(run.err, c.err) << Joined(c.args);
@@ -167,7 +150,7 @@ TEST_F(AheadTest, TodayQuietOnlyWhenThereIsNothing) {
              "31.12. Sylvester\n\nMUISTA:\n Perjantaipullat\n Kuun viimeinen\n\n"},
     };
     for (const auto& c : cases) {
-        const Outcome run = RunWith(c.args, c.clock);
+        const CliOutcome run = RunCliAt(c.args, c.clock);
         EXPECT_EQ(run.status, 0) << Joined(c.args);
         EXPECT_EQ(run.out, c.out) << Joined(c.args);
     }

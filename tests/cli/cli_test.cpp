@@ -8,6 +8,7 @@
 
 #include "charset/charset.h"
 #include "tests/cli/day_folder.h"
+#include "tests/cli/run_cli.h"
 
 namespace {
 
@@ -15,22 +16,11 @@ using almanac::FixedClock;
 
 const FixedClock kWednesdayNoon({1994, 12, 7, 3}, {12, 0, 0});
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Outcome = CliOutcome;
 
-Outcome RunWith(std::vector<std::string> args, const almanac::Clock& clock = kWednesdayNoon) {
-    std::ostringstream out, err;
-    const int status = cli::RunCli(args, clock, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string Joined(const std::vector<std::string>& args) {
-    std::string text;
-    for (const auto& a : args) text += "[" + a + "]";
-    return text;
+Outcome RunWith(const std::vector<std::string>& args,
+                const almanac::Clock& clock = kWednesdayNoon) {
+    return RunCliAt(args, clock);
 }
 
 const std::string kCheckInput = "Tarkista sy\u00f6tt\u00f6si!\n";

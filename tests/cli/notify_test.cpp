@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "tests/cli/day_folder.h"
+#include "tests/cli/run_cli.h"
 
 namespace {
 
@@ -18,16 +19,8 @@ namespace fs = std::filesystem;
 
 const almanac::FixedClock kClock({2026, 12, 24, 4}, {8, 0, 0});
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunWith(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = cli::RunCli(args, kClock, out, err);
-    return {status, out.str(), err.str()};
+CliOutcome RunWith(const std::vector<std::string>& args) {
+    return RunCliAt(args, kClock);
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -81,7 +74,7 @@ TEST_F(AutostartTest, OnWritesTheEntryOffRemovesIt) {
     ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
     const fs::path entry = config / "autostart" / "almiko-notify.desktop";
 
-    const Outcome on = RunWith({"notify", "--autostart", "on"});
+    const CliOutcome on = RunWith({"notify", "--autostart", "on"});
     EXPECT_EQ(on.status, 0);
     EXPECT_EQ(on.out,
               "Almiko n\u00e4ytt\u00e4\u00e4 p\u00e4iv\u00e4n muistutuksen "
@@ -99,7 +92,7 @@ TEST_F(AutostartTest, OnWritesTheEntryOffRemovesIt) {
     const std::string off =
         "Almiko ei n\u00e4yt\u00e4 p\u00e4iv\u00e4n muistutusta kirjauduttaessa.\n";
     for (int i = 0; i < 2; ++i) {  // off when already off is no failure
-        const Outcome run = RunWith({"notify", "--autostart", "off"});
+        const CliOutcome run = RunWith({"notify", "--autostart", "off"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, off);
         EXPECT_FALSE(fs::exists(entry));
@@ -139,7 +132,7 @@ TEST_F(AutostartTest, WhereTheEntryGoes) {
     const fs::path blocked = Folder() / "blocked";
     Write(blocked.c_str(), "");
     ScopedEnv variable("XDG_CONFIG_HOME", blocked.string());
-    const Outcome run = RunWith({"notify", "--autostart", "on"});
+    const CliOutcome run = RunWith({"notify", "--autostart", "on"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Automaattista k\u00e4ynnistyst\u00e4 ei voitu tallentaa: " +
@@ -158,7 +151,7 @@ TEST_F(AutostartTest, UsageErrors) {
         {{"notify", "extra"}, ""},
     };
     for (const auto& c : cases) {
-        const Outcome run = RunWith(c.args);
+        const CliOutcome run = RunWith(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         if (!c.problem.empty()) {

@@ -29,19 +29,23 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 //
 // Other programs may edit the file at the same moment, and nothing they write is lost:
 // - A change that only adds to the end of the file is one O_APPEND write in place, which lands
-//   after whatever was appended meanwhile.
+//   after whatever was appended meanwhile (a power cut may keep part of the addition; the old
+//   content stays whole).
 // - Any other change goes to a temporary file in the same directory, which is synced and renamed
 //   over the old one with its permission bits, so that the file is either wholly old or wholly
 //   new; just before the rename the old file is read again, and when it has changed the write
 //   starts over from the new content (a few times, then gives up, leaving the file as it is).
 //   Bytes appended to the old file after that check are carried over to the new one.
-// - Writers of this program hold flock on the settings file while they write, and a program
-//   that locks it the same way (then checks that the name still leads to the file it locked)
-//   never loses an edit. One that does not lock can still lose an append whose open came
-//   before the rename and whose write came after the last look at the old file.
+// - Writers of this program hold flock on the settings file while they write (another's lock
+//   is waited for about two seconds, then the write gives up), and a program that locks it the
+//   same way (then checks that the name still leads to the file it locked) never loses an edit. One
+//   that does not lock can still lose an append whose open came before the rename and whose write
+//   came after the last look at the old file.
 // - The temporary file has no name (O_TMPFILE) until it is renamed, where the file system
 //   allows; a name left by a write that was killed is removed by the next write once its
 //   process is gone.
+// - For the tests, ALMIKO_PROFILE_STOP=step[,step] makes the writer stop itself (SIGSTOP) at
+//   those steps, and ALMIKO_PROFILE_NAMED takes the way of file systems without O_TMPFILE.
 //
 // Returns false, leaving the old file untouched, when anything fails; when the file cannot be
 // written directly or read whole (not a regular file, larger than kMaxProfileBytes or would

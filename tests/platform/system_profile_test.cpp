@@ -434,13 +434,22 @@ TEST_F(ProfileFile, Utf16File) {
     struct Case {
         const char* name;
         std::string content;
-        const char* read;
+        std::string read;
     };
     const Case cases[] = {
         {"little-endian", Utf16(u"[Editori]\r\nEditori=vi\r\n", false), "vi"},
         {"big-endian", Utf16(u"[Editori]\r\nEditori=vi\r\n", true), "vi"},
         {"letters beyond ASCII", Utf16(u"[Editori]\nEditori=p\u00E4\u20AC\n", false),
          "p\xC3\xA4\xE2\x82\xAC"},
+        {"three UTF-8 bytes for each letter",
+         Utf16(u";" + std::u16string(40, u'\u20AC') + u"\n[Editori]\nEditori=" +
+                   std::u16string(20, u'\u20AC') + u"\n",
+               false),
+         [] {
+             std::string euros;
+             for (int i = 0; i < 20; ++i) euros += "\xE2\x82\xAC";
+             return euros;
+         }()},
         {"a surrogate pair", Utf16(u"[Editori]\nEditori=\U0001F600\n", false), "\xF0\x9F\x98\x80"},
         {"no key", Utf16(u"[Muu]\r\nA=1\r\n", false), "default"},
         {"an empty value", Utf16(u"[Editori]\r\nEditori=\r\n", false), ""},

@@ -43,6 +43,30 @@ int ButtonControl<Base>::handle(int event) {
                 this->do_callback();
                 return 1;
             }
+            // Space presses a push button when it is let go, as on Windows and GTK: a held
+            // Space, whose repeats come as presses alone, presses it once.
+            if (Fl::event_key() == ' ' && Fl::focus() == this && this->type() != FL_RADIO_BUTTON &&
+                (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) == 0) {
+                if (!spaceDown_) {
+                    spaceDown_ = true;
+                    this->value(1);
+                }
+                return 1;
+            }
+            break;
+        case FL_KEYUP:
+            if (Fl::event_key() == ' ' && spaceDown_) {
+                spaceDown_ = false;
+                this->value(0);
+                this->do_callback();
+                return 1;
+            }
+            break;
+        case FL_UNFOCUS:
+            if (spaceDown_) {
+                spaceDown_ = false;
+                this->value(0);
+            }
             break;
         case FL_SHORTCUT: {
             const int key = Fl::event_key();

@@ -10,7 +10,7 @@ namespace platform {
 // their "&x" mnemonic on the bare letter; these answer only the left button and need Alt
 // (except in a dialog whose focus is not in an input field). In a dialog Enter presses the
 // focused push button, else the default button, which wears a dark outline; in a main window
-// only Space presses the focused button.
+// only Space presses the focused button. Space presses it when it is let go.
 template <class Base>
 class ButtonControl : public Base {
   public:
@@ -18,6 +18,9 @@ class ButtonControl : public Base {
     int handle(int event) override;
     void draw() override;
     bool isDefault = false;
+
+  private:
+    bool spaceDown_ = false;
 };
 
 using PushButton = ButtonControl<Fl_Button>;

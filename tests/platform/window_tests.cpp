@@ -170,14 +170,21 @@ TEST_F(MainWindowTest, MnemonicsNeedAltAndTabOrArrowsDoNotMoveTheFocus) {
     EXPECT_EQ(Fl::focus(), quit);
 }
 
-// A main window is no dialog: Enter presses none of its buttons, Space presses the focused one.
+// A main window is no dialog: Enter presses none of its buttons, Space presses the focused one
+// when it is let go.
 TEST_F(MainWindowTest, EnterPressesNoButtonOfTheMainWindowAndSpacePressesTheFocusedOne) {
     ASSERT_TRUE(WidgetOf(window->EditFiles)->take_focus());
     fixture::Key(frame, FL_Enter, "\r");
     fixture::Key(frame, FL_KP_Enter, "\r");
     EXPECT_TRUE(window->Log.empty()) << "Enter pressed a button";
-    fixture::Key(frame, ' ', " ");
+    // A held Space: the first press and its repeats, then the release, press the button once.
+    for (int repeat = 0; repeat < 4; ++repeat) fixture::Key(frame, ' ', " ");
+    EXPECT_TRUE(window->Log.empty()) << "Space pressed the button before it was let go";
+    Fl::e_keysym = ' ';
+    Fl::handle(FL_KEYUP, frame);
     EXPECT_EQ(window->Log, std::vector<std::string>{"ID 513"});
+    Fl::handle(FL_KEYUP, frame);
+    EXPECT_EQ(window->Log.size(), 1u) << "a release without a press";
 }
 
 // Both scroll bars show whatever the text, and the text area they leave shows the last line

@@ -49,6 +49,7 @@ for target in "${targets[@]}"; do
     options=()
     case "$name" in
         fuzz_day*) options+=(-dict="$here/day-files.dict") ;;
+        fuzz_charset) options+=(-dict="$here/utf8-edges.dict") ;;
     esac
     echo "== $name (${seconds}s)"
     if ! (cd "$dir" && "$target" "${options[@]}" -max_total_time="$seconds" -max_len=8192 -timeout=10 \

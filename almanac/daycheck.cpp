@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "almanac/calendar.h"
+#include "almanac/dayentry.h"
 #include "almanac/dayfolder.h"
 #include "almanac/daytext.h"
 #include "charset/charset.h"
@@ -57,22 +58,16 @@ int Number(std::string_view digits) {
 
 enum class YearField { Fine, Bad, Weekday, MonthDay, Filler };
 
+// What a view takes is IsYearOrKey's to say; this only tells a near miss by what it misses.
 YearField ClassifyYearField(std::string_view field) {
-    if (field.size() != 4)
-        return YearField::Bad;
-    if (IsDigit(field[0]) && IsDigit(field[1]) && IsDigit(field[2]) && IsDigit(field[3]))
+    if (IsYearOrKey(field))
         return YearField::Fine;
-    if (field.starts_with("VVV") && IsDigit(field[3]))
-        return field[3] <= '6' ? YearField::Fine : YearField::Weekday;
-    if (field.starts_with("KK") && IsDigit(field[3])) {
-        if (field[2] == ' ')
-            return field[3] == '0' ? YearField::MonthDay : YearField::Fine;
-        if (IsDigit(field[2])) {
-            const int day = Number(field.substr(2));
-            if (day == 0 || day > 31)
-                return YearField::MonthDay;
-            return day < 10 ? YearField::Filler : YearField::Fine;
-        }
+    if (field.size() == 4 && field.starts_with("VVV") && IsDigit(field[3]))
+        return YearField::Weekday;
+    if (field.size() == 4 && field.starts_with("KK") && IsDigit(field[3]) &&
+        (field[2] == ' ' || IsDigit(field[2]))) {
+        const int day = Number(field.substr(field[2] == ' ' ? 3 : 2));
+        return day >= 1 && day <= 9 ? YearField::Filler : YearField::MonthDay;
     }
     return YearField::Bad;
 }

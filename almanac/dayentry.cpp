@@ -15,7 +15,25 @@ int Digits(std::string_view text) {
     return n;
 }
 
+int MonthDayOf(std::string_view field) {
+    // A blank before a single digit, two digits otherwise.
+    const int day = field[2] == ' '                        ? field[3] - '0'
+                    : IsDigit(field[2]) && field[2] != '0' ? Digits(field.substr(2))
+                                                           : 0;
+    return IsDigit(field[3]) && day >= 1 && day <= 31 ? day : 0;
+}
+
 }  // namespace
+
+bool IsYearOrKey(std::string_view field) {
+    if (field.size() != 4)
+        return false;
+    if (IsDigit(field[0]) && IsDigit(field[1]) && IsDigit(field[2]) && IsDigit(field[3]))
+        return true;
+    if (field.starts_with("VVV"))
+        return field[3] >= '0' && field[3] <= '6';
+    return field.starts_with("KK") && MonthDayOf(field) > 0;
+}
 
 DayEntry ReadDayEntry(std::string_view line) {
     DayEntry entry;
@@ -30,16 +48,13 @@ DayEntry ReadDayEntry(std::string_view line) {
     }
     if (line.size() >= 11) {
         const std::string_view field = line.substr(7, 4);
-        if (IsDigit(field[0]) && IsDigit(field[1]) && IsDigit(field[2]) && IsDigit(field[3])) {
-            entry.year = Digits(field);
-        } else if (field.starts_with("VVV") && field[3] >= '0' && field[3] <= '6') {
-            entry.weekday = field[3] - '0';
-        } else if (field.starts_with("KK") && IsDigit(field[3])) {
-            // The monthly key as "KK%2d" prints it: a blank before a single digit.
-            const int day = field[2] == ' '                        ? field[3] - '0'
-                            : IsDigit(field[2]) && field[2] != '0' ? Digits(field.substr(2))
-                                                                   : 0;
-            entry.monthDay = day >= 1 && day <= 31 ? day : 0;
+        if (IsYearOrKey(field)) {
+            if (field.starts_with("VVV"))
+                entry.weekday = field[3] - '0';
+            else if (field.starts_with("KK"))
+                entry.monthDay = MonthDayOf(field);
+            else
+                entry.year = Digits(field);
         }
     }
     if (line.size() > 13)

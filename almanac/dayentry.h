@@ -15,6 +15,10 @@ struct DayEntry {
     std::string_view text;  // from column 13 on
 };
 
+// Whether columns 7–10 hold what a view takes there: four digits (a year, or 0000), a weekly key
+// VVVd with d 0–6, or a monthly key as "KK%2d" writes it, KK 1 … KK31.
+bool IsYearOrKey(std::string_view field);
+
 // Reads the columns of one line as read (Windows-1252). 00.00. and dates no calendar has leave
 // dated false; anything else in columns 7–10 is neither key nor year.
 DayEntry ReadDayEntry(std::string_view line);

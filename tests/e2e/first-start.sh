@@ -67,7 +67,9 @@ centre_x=$((hx + hw / 2)) centre_y=$((hy + hh / 2))
 [ "$centre_x" -ge "$mx" ] && [ "$centre_x" -le $((mx + mw)) ] &&
     [ "$centre_y" -ge "$my" ] && [ "$centre_y" -le $((my + mh)) ] ||
     fail "the help ($hx,$hy ${hw}x$hh) is not over the main window ($mx,$my ${mw}x$mh)"
-timeout 5 xprop -id "$help" _NET_WM_ICON | grep -q 'Icon (' || fail "the help window has no icon"
+# Only the first picture's size is read: printing every picture takes xprop long.
+icon=$(timeout 5 xprop -notype -len 16 -id "$help" -f _NET_WM_ICON 32c ' = $0, $1\n' _NET_WM_ICON)
+[[ $icon =~ _NET_WM_ICON\ =\ [1-9][0-9]*,\ [1-9] ]] || fail "the help window has no icon ($icon)"
 keys Escape
 wait_focus Almiko >/dev/null
 rm "$user_folder/ALMIKO.HLP"
@@ -92,5 +94,18 @@ other_home=$work/other-home
 mkdir -p "$other_home"
 (cd "$other_home" && HOME=$other_home XDG_DATA_HOME= "$cli" today >/dev/null)
 [ -z "$(ls -A "$other_home")" ] || fail "almiko-cli made $(ls -A "$other_home")"
+
+step "a folder on the command line that does not exist: a message, status 2, nothing made"
+(cd "$launcher" && exec env HOME="$home" "$almiko" "$work/ei-ole") >"$work/refused.log" 2>&1 &
+refused_pid=$!
+message=$(wait_focus "Virhe")
+read -r w h < <(client_size "$message")
+shot "$message" "$shots/no-such-folder.png"
+click "$message" $((w / 2)) $((h - 28)) # OK
+status=0
+wait "$refused_pid" || status=$?
+[ "$status" -eq 2 ] || fail "the program ended with status $status, not 2"
+grep -q "kansiota ei l" "$work/refused.log" || fail "no message on the terminal: $(cat "$work/refused.log")"
+[ ! -e "$work/ei-ole" ] || fail "the missing folder was made"
 
 echo "e2e first start: all steps passed in $((SECONDS - started)) s; screenshots in tests/e2e/shots/first-start/"

@@ -30,8 +30,7 @@ class DayKeyIndex {
         for (int d = static_cast<int>(days.size()) - 1; d >= 0; --d) {
             const CalendarDate& date = days[static_cast<std::size_t>(d)];
             if (date.day >= 0 && date.day <= 99 && date.month >= 0 && date.month <= 99)
-                Link(byDate_[static_cast<std::size_t>(date.day * 100 + date.month)], nextSameDate_,
-                     d);
+                Link(byDate_[DateSlot(date.day, date.month)], nextSameDate_, d);
             if (date.weekday >= 0 && date.weekday <= 9)
                 Link(byWeekday_[static_cast<std::size_t>(date.weekday)], nextSameWeekday_, d);
             if (date.day >= 1 && date.day <= 99)
@@ -52,7 +51,7 @@ class DayKeyIndex {
                     IsDigit(line[i + 1]) && IsDigit(line[i + 3]) && IsDigit(line[i + 4])) {
                     const int day = Digit(c) * 10 + Digit(line[i + 1]);
                     const int month = Digit(line[i + 3]) * 10 + Digit(line[i + 4]);
-                    Walk(byDate_[static_cast<std::size_t>(day * 100 + month)], nextSameDate_, take);
+                    Walk(byDate_[DateSlot(day, month)], nextSameDate_, take);
                 }
             } else if (charset::Upper1252(c) == 'V') {
                 if (charset::Upper1252(line[i + 1]) == 'V' &&
@@ -73,6 +72,10 @@ class DayKeyIndex {
 
   private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    // Day and month, each 0–99, as one index.
+    static std::size_t DateSlot(int day, int month) {
+        return static_cast<std::size_t>(day) * 100 + static_cast<std::size_t>(month);
+    }
     static int Digit(char c) { return c - '0'; }
 
     static void Link(int& head, std::vector<int>& next, int day) {
@@ -91,7 +94,8 @@ class DayKeyIndex {
         }
     }
 
-    std::array<int, 100 * 100> byDate_;  // day * 100 + month: the first day with that date key
+    std::array<int, std::size_t{100} * 100>
+        byDate_;  // day * 100 + month: the first day with that date key
     std::array<int, 10> byWeekday_;
     std::array<int, 100> byMonthDay_;
     std::vector<int> nextSameDate_, nextSameWeekday_, nextSameMonthDay_;

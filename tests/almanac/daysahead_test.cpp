@@ -148,8 +148,8 @@ TEST_F(ComposeTodayViewsTest, TheLimitHoldsForEachDayOnItsOwn) {
     // another 120: the limit ends each day's view after 80 lines, separately.
     std::string weekly, dated;
     for (int i = 0; i < 120; ++i) {
-        weekly += " 00.00.VVV5  " + std::string(86, 'a' + i % 26) + "\r\n";
-        dated += " 00.00.KK 1  " + std::string(86, 'A' + i % 26) + "\r\n";
+        weekly += " 00.00.VVV5  " + std::string(86, static_cast<char>('a' + i % 26)) + "\r\n";
+        dated += " 00.00.KK 1  " + std::string(86, static_cast<char>('A' + i % 26)) + "\r\n";
     }
     Write("ALMIKO.HIS", weekly);
     Write("ALMIKO.SYN", dated + " 31.12.0000  Sylvester\r\n");

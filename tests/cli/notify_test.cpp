@@ -33,7 +33,7 @@ std::string ReadFile(const fs::path& path) {
 // Sets an environment variable for one test and puts it back after.
 class ScopedEnv {
   public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = std::getenv(name))
             old_ = old;
         Set(value);

@@ -151,13 +151,26 @@ const char* FastScan::NextFlagged(const char* from, const char* to) {
 }
 
 // The raw end of the piece that has `taken` characters and goes on at `from`: after the 1023rd
-// character (a CR is no character), after the LF, or after a Ctrl-Z. Null when `to` comes first.
+// character (a CR is no character) or after the LF. Null when `to` comes first. A Ctrl-Z needs
+// no stop here: the line rules end the file at it.
 const char* PieceEnd(const char* from, const char* to, int taken) {
-    for (const char* p = from; p < to; ++p) {
-        if (*p == '\r')
-            continue;
-        if (*p == kCtrlZ || *p == '\n' || ++taken == kPieceLimit)
-            return p + 1;
+    const char* p = from;
+    while (p < to) {
+        // Up to the next CR or LF every byte is a character of the piece.
+        const std::size_t room = static_cast<std::size_t>(kPieceLimit - taken);
+        const char* limit = static_cast<std::size_t>(to - p) > room ? p + room : to;
+        const auto* lineFeed = static_cast<const char*>(std::memchr(p, '\n', limit - p));
+        const char* upTo = lineFeed != nullptr ? lineFeed : limit;
+        const auto* carriageReturn = static_cast<const char*>(std::memchr(p, '\r', upTo - p));
+        const char* special = carriageReturn != nullptr ? carriageReturn : upTo;
+        taken += static_cast<int>(special - p);
+        if (taken == kPieceLimit)
+            return special;
+        if (special == to)
+            return nullptr;
+        if (*special == '\n')
+            return special + 1;
+        p = special + 1;
     }
     return nullptr;
 }

@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((longName + "/search").c_str(), Scan,
                                      noLineFeed / "ALMIKO.HIS", path,
                                      std::vector<std::string_view>{"ZEPPELIN"}, 0, 0);
+        // A word in almost every piece: each piece goes through the line rules.
+        benchmark::RegisterBenchmark((longName + "/common-word").c_str(), Scan,
+                                     noLineFeed / "ALMIKO.HIS", path,
+                                     std::vector<std::string_view>{"SOTA"}, 0, 0);
     }
     // The read size, on the automatic path: a full scan, and a capped view that stops after the
     // view's 8000 characters.

@@ -1,6 +1,7 @@
 #include "shell/commandline.h"
 
 #include "charset/charset.h"
+#include "charset/literal.h"
 #include "cli/options.h"
 
 namespace {
@@ -8,20 +9,19 @@ namespace {
 constexpr std::string_view kProgram = "almiko";
 
 constexpr std::string_view kUsage =
-    "K\xE4ytt\xF6: almiko [VALITSIMET] [KANSIO]\n"
+    "Käyttö: almiko [VALITSIMET] [KANSIO]\n"
     "\n"
-    "P\xE4iv\xE4n almanakka ikkunassa: nimip\xE4iv\xE4t, historia, syntym\xE4p\xE4iv\xE4t,\n"
-    "muistettavat ja p\xE4iv\xE4n sana.\n"
+    "Päivän almanakka ikkunassa: nimipäivät, historia, syntymäpäivät,\n"
+    "muistettavat ja päivän sana.\n"
     "\n"
-    "  KANSIO         p\xE4iv\xE4tiedostojen kansio\n"
-    "  --user-folder  oma kansio $XDG_DATA_HOME/almiko, nykyisest\xE4 kansiosta riippumatta\n"
-    "  --help, -h     t\xE4m\xE4 ohje\n"
+    "  KANSIO         päivätiedostojen kansio\n"
+    "  --user-folder  oma kansio $XDG_DATA_HOME/almiko, nykyisestä kansiosta riippumatta\n"
+    "  --help, -h     tämä ohje\n"
     "  --version      ohjelman versio\n"
     "\n"
-    "Ilman kansiota p\xE4iv\xE4tiedostot luetaan nykyisest\xE4 kansiosta, jos siin\xE4 on jokin\n"
-    "p\xE4iv\xE4tiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN); muuten omasta kansiosta\n"
-    "$XDG_DATA_HOME/almiko (~/.local/share/almiko), joka tehd\xE4\xE4n ensimm\xE4isell\xE4 "
-    "kerralla.\n";
+    "Ilman kansiota päivätiedostot luetaan nykyisestä kansiosta, jos siinä on jokin\n"
+    "päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN); muuten omasta kansiosta\n"
+    "$XDG_DATA_HOME/almiko (~/.local/share/almiko), joka tehdään ensimmäisellä kerralla.\n"_ansi;
 
 constexpr cli::Option kOptions[] = {
     {"--user-folder"},

@@ -143,16 +143,16 @@ void PrepareWindowManager() {
 }
 
 // FLTK creates and maps the window in one step, so the description follows the map request.
-// The server is held for both, so that the manager, which answers the map request, reads the
-// window's properties only once they are all there.
+// It goes out in the same batch of requests, with nothing in between that waits for the
+// server, so the server has it before the manager, which answers the map request, can ask for
+// the window's properties. (Holding the server would make sure of it, but could hang the
+// desktop should anything in show() wait for another client, such as an input method.)
 void ShowDescribed(Fl_Window& window, const std::function<void()>& show, Fl_Window* owner,
                    bool dialog, bool closable) {
-    XGrabServer(fl_display);
     show();
     const Window xid = fl_xid(&window);
     if (xid != 0)
         Describe(window, xid, owner, dialog, closable);
-    XUngrabServer(fl_display);
     XFlush(fl_display);
 }
 

@@ -20,8 +20,7 @@ struct FrameExtents {
 void PrepareWindowManager();
 // Shows a window (show() maps it) and describes it before the manager can look at it: a dialog is
 // of the dialog type, transient for its owner, and offers neither minimise nor maximise (nor close
-// unless closable); a main window is a normal window. Sets the legacy title too, and watches for
-// the frame the manager reports.
+// unless closable); a main window is a normal window. Sets the legacy title too.
 void ShowDescribed(Fl_Window& window, const std::function<void()>& show, Fl_Window* owner,
                    bool dialog, bool closable);
 // Writes WM_NAME and WM_ICON_NAME from the window's UTF-8 label in a form that managers which

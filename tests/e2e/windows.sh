@@ -76,6 +76,9 @@ check_dialog_window() {
         fail "\"$title\" is of the type \"$(property "$window" _NET_WM_WINDOW_TYPE)\""
     [ "$(property "$window" WM_TRANSIENT_FOR)" = "window id # $(printf '0x%x' "$main")" ] ||
         fail "\"$title\" is transient for \"$(property "$window" WM_TRANSIENT_FOR)\", not the main window"
+    # openbox notes the type it read when it framed the window: our description came in time.
+    [ "$(property "$window" _OB_APP_TYPE)" = '"dialog"' ] ||
+        fail "openbox framed \"$title\" as \"$(property "$window" _OB_APP_TYPE)\""
     [ "$(timeout 5 xprop -id "$window" WM_NAME)" = "WM_NAME(STRING) = \"$title\"" ] ||
         fail "the legacy title of \"$title\" reads $(timeout 5 xprop -id "$window" WM_NAME)"
 }

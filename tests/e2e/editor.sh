@@ -140,10 +140,7 @@ almiko_env+=(PATH="$work/no-programs")
 start_almiko "$days" "$noon" "$days"
 edit_file
 expect_error_message no-editor.png
-# The box belongs to the dialog, which closes after it; the window manager may then leave the
-# focus with nobody, so the main window is clicked.
 wait_until 5 "the dialog to close" dialog_gone
-click "$main" "$free_x" "$button_y"
 wait_focus Almiko >/dev/null
 almiko_running || fail "the program ended"
 [ "$(wc -l <"$editor_log")" -eq 6 ] || fail "an editor was started"

@@ -2,6 +2,7 @@
 #include "platform/internal/display.h"
 
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 #include <X11/Xresource.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +17,10 @@ namespace platform {
 
 void OpenDisplay() {
     fl_open_display();
+    // A held key repeats as presses alone and is let go once, as the desktop's own toolkits ask
+    // the server for. Otherwise every repeat comes as a release and a press, and on a busy machine
+    // the two can reach us apart, so that a held Space seems let go and presses its button early.
+    XkbSetDetectableAutoRepeat(fl_display, True, nullptr);
     Scale();
     PrepareWindowManager();
 }

@@ -49,23 +49,9 @@ const std::vector<std::string> kWords = {"Suomen",
                                          "first",
                                          "was",
                                          "opened"};
-const std::vector<std::string> kNames = {"Aatami",
-                                         "Eeva",
-                                         "Matti",
-                                         "Liisa",
-                                         "Pekka",
-                                         "Ain\xF6",
-                                         "Ville",
-                                         "Hanna",
-                                         "J\xF6rn",
-                                         "Kaisa",
-                                         "Antti",
-                                         "S\xE4"
-                                         "de",
-                                         "Tapani",
-                                         "Maija",
-                                         "Onni",
-                                         "Elli"};
+const std::vector<std::string> kNames = {"Aatami", "Eeva",  "Matti",   "Liisa", "Pekka", "Ain\xF6",
+                                         "Ville",  "Hanna", "J\xF6rn", "Kaisa", "Antti", "S\344de",
+                                         "Tapani", "Maija", "Onni",    "Elli"};
 constexpr int kDaysIn[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 class Lines {

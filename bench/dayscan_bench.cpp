@@ -51,7 +51,8 @@ std::uintmax_t DayFileBytes(const fs::path& dir) {
     return total;
 }
 
-void Compose(benchmark::State& state, fs::path dir, std::string key, bool search, bool periodic) {
+void Compose(benchmark::State& state, const fs::path& dir, const std::string& key, bool search,
+             bool periodic) {
     const fs::path before = fs::current_path();
     fs::current_path(dir);
     std::string out;
@@ -64,8 +65,8 @@ void Compose(benchmark::State& state, fs::path dir, std::string key, bool search
     fs::current_path(before);
 }
 
-void Scan(benchmark::State& state, fs::path file, ScanPath path, std::vector<std::string_view> keys,
-          std::size_t chunkSize, long cap) {
+void Scan(benchmark::State& state, const fs::path& file, ScanPath path,
+          std::vector<std::string_view> keys, std::size_t chunkSize, long cap) {
     almanac::dayscan::ScanTuning tuning;
     tuning.path = path;
     if (chunkSize != 0)

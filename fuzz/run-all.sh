@@ -2,8 +2,9 @@
 # Runs every fuzz target built in a directory for a short while: fuzz/run-all.sh BUILD_FUZZ_DIR SECONDS
 # Each target starts from a small corpus of its own in a temporary directory; a crash, a leak or
 # a sanitizer report fails the run, and the input that caused it is kept in the build directory.
-# SECONDS is per target; ALMIKO_FUZZ_BUDGET (150 s by default) caps the whole run by giving each
-# target its share when there are many.
+# SECONDS is per target; the targets run side by side, one per core (ALMIKO_FUZZ_JOBS), and
+# ALMIKO_FUZZ_BUDGET (150 s by default) caps the whole run by giving each target its share when
+# there are many.
 set -euo pipefail
 dir=${1:?usage: run-all.sh BUILD_FUZZ_DIR SECONDS}
 seconds=${2:-20}
@@ -40,25 +41,48 @@ share=$((budget / ${#targets[@]}))
 [ "$share" -ge 1 ] || share=1
 [ "$seconds" -le "$share" ] || seconds=$share
 
-failed=()
-for target in "${targets[@]}"; do
+# One target on each core at a time; each writes its log, and its verdict once it ends.
+run_one() {
+    local target=$1 name corpus options=()
     name=$(basename "$target")
     corpus="$work/$name"
     mkdir -p "$corpus"
     seed "$corpus"
-    options=()
     case "$name" in
         fuzz_day*) options+=(-dict="$here/day-files.dict") ;;
         fuzz_charset) options+=(-dict="$here/utf8-edges.dict") ;;
     esac
-    echo "== $name (${seconds}s)"
-    if ! (cd "$dir" && "$target" "${options[@]}" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    if (cd "$dir" && "$target" "${options[@]}" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
             -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/$name-" \
             "$corpus" 2>"$work/$name.log"); then
+        echo ok >"$work/$name.verdict"
+    else
+        echo failed >"$work/$name.verdict"
+    fi
+}
+
+parallel=${ALMIKO_FUZZ_JOBS:-$(nproc)}
+running=0
+for target in "${targets[@]}"; do
+    if [ "$running" -ge "$parallel" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    echo "== $(basename "$target") (${seconds}s)"
+    run_one "$target" &
+    running=$((running + 1))
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+    name=$(basename "$target")
+    if [ "$(cat "$work/$name.verdict" 2>/dev/null)" = ok ]; then
+        echo "$name: $(grep -E '^stat::number_of_executed_units' "$work/$name.log" || echo done)"
+    else
+        echo "== $name failed:"
         tail -n 40 "$work/$name.log"
         failed+=("$name")
-    else
-        grep -E '^stat::number_of_executed_units|^Done' "$work/$name.log" || true
     fi
 done
 

@@ -84,7 +84,7 @@ std::string FindHelpFile(const std::string& name) {
     directories.insert(directories.end(), installed.begin(), installed.end());
     for (const std::string& directory : directories)
         for (const std::string& candidate : names) {
-            const std::string path = directory == "." ? candidate : directory + "/" + candidate;
+            std::string path = directory == "." ? candidate : directory + "/" + candidate;
             if (IsSaneDocument(path))
                 return path;
         }

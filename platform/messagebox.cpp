@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "platform/testing.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/callback.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/static_text.h"
@@ -155,8 +156,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, unsigned type)
             new platform::PushButton(x, h - margin - buttonHeight, buttonWidth, buttonHeight);
         button->label(choices[i].label);
         button->labelsize(fontSize);
-        button->callback(Answer,
-                         reinterpret_cast<void*>(static_cast<fl_intptr_t>(choices[i].answer)));
+        button->callback(Answer, platform::CallbackData(static_cast<unsigned>(choices[i].answer)));
         button->isDefault = i == 0;
         window.add(button);
         if (first == nullptr)

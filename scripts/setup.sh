@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libfltk1.3-dev fonts-dejavu-core libglib2.0-dev
-    clang libclang-rt-14-dev
+    clang clang-tidy libclang-rt-14-dev
     xvfb xauth xdotool faketime openbox imagemagick x11-utils xsel
     scdoc librsvg2-bin
     desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base bash-completion

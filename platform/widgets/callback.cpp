@@ -21,7 +21,9 @@ WPARAM NumberWithinRange(unsigned message) {
 }  // namespace
 
 void* CallbackData(unsigned message) {
-    return reinterpret_cast<void*>(static_cast<fl_intptr_t>(message));
+    // FLTK's callback data is a pointer; the number travels in it.
+    return reinterpret_cast<void*>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<fl_intptr_t>(message));
 }
 
 void DispatchCallback(Fl_Widget* widget, void* data) {

@@ -18,10 +18,9 @@ TextArea::TextArea(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h) {
     map_.Set("");
 }
 
-TextArea::~TextArea() {
-    // The base class still talks to the buffer while it is destroyed; the holder base keeps
-    // it alive until then.
-}
+// The base class still talks to the buffer while it is destroyed; the holder base keeps it
+// alive until then.
+TextArea::~TextArea() = default;
 
 int TextArea::handle(int event) {
     // Read-only: nothing may be dropped or pasted in.

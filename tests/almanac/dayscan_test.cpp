@@ -96,7 +96,7 @@ class DayScanTest : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string Write(std::string_view content, const std::string& name = "ALMIKO.HIS") {
-        const std::string path = dir_ + "/" + name;
+        std::string path = dir_ + "/" + name;
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(content.data(), static_cast<std::streamsize>(content.size()));
         return path;

@@ -250,7 +250,7 @@ TEST_F(ComposeDayTextTest, LongResultIsNeverCut) {
     EXPECT_EQ(composed.scanTotal, 8000);
     EXPECT_EQ(CountOf(composed.text, "bc \r\n"), 2000);
     const std::string head = "Etsitty : ABC\r\n\r\n" + kNameDays + "\r\n";
-    EXPECT_EQ(composed.text.size(), head.size() + 2000 * 5 + 2);
+    EXPECT_EQ(composed.text.size(), head.size() + std::size_t{2000} * 5 + 2);
     EXPECT_EQ(composed.text.substr(0, head.size()), head);
 }
 

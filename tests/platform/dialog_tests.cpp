@@ -239,7 +239,7 @@ TEST_F(DialogTest, AStaticBreaksLinesAtLineFeedsAndAlignsTheTabStops) {
 class InputBoxTest : public DialogTest {
   protected:
     // Runs the input box on buffer; action acts on its window and its field.
-    int Ask(char* buffer, std::function<void(Fl_Window*, Fl_Input*)> action) {
+    int Ask(char* buffer, const std::function<void(Fl_Window*, Fl_Input*)>& action) {
         return Run<TInputDialog>(
             new TInputDialog(window, "Etsintä"_ansi, "Etsittävä sana:"_ansi, buffer, 25),
             [action](Fl_Window* open, TInputDialog*) {

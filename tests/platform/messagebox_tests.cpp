@@ -14,7 +14,7 @@ struct BoxSeen {
 
 // Shows a message box and, from inside its loop, records it and lets answer act on it.
 int AskBox(HWND owner, const char* text, const char* caption, unsigned type, BoxSeen& seen,
-           std::function<void(Fl_Window*)> answer) {
+           const std::function<void(Fl_Window*)>& answer) {
     fixture::Later(0.05, [&seen, answer] {
         Fl_Window* box = fixture::ModalWindow();
         if (box == nullptr)
@@ -111,8 +111,9 @@ TEST_F(MessageBoxTest, TheBoxIsCentredOnItsOwnerNotUnderTheMouse) {
     BoxSeen seen;
     AskBox(window->HWindow, "Ajastinvirhe", "Virhe", MB_OK, seen,
            [](Fl_Window* box) { fixture::Key(box, FL_Enter, "\r"); });
-    EXPECT_NEAR(seen.x + seen.w / 2, owner->x() + owner->w() / 2, 1);
-    EXPECT_NEAR(seen.y + seen.h / 2, owner->y() + owner->h() / 2, 1);
+    // Twice the centres, so that rounding a half pixel either way counts as centred.
+    EXPECT_NEAR(2 * seen.x + seen.w, 2 * owner->x() + owner->w(), 2);
+    EXPECT_NEAR(2 * seen.y + seen.h, 2 * owner->y() + owner->h(), 2);
 }
 
 TEST_F(MessageBoxTest, TimersKeepFiringWhileABoxIsOpen) {

@@ -73,7 +73,7 @@ class WinExecTest : public ::testing::Test {
     // A program `name` in the scratch directory that writes its arguments, one per line in
     // brackets, then its standard input, its session and its process id into `name`.out.
     std::string Recorder(const std::string& name) {
-        const std::string program = dir_ + "/" + name;
+        std::string program = dir_ + "/" + name;
         std::ofstream script(program);
         script << "#!/bin/sh\n"
                   "out='"

@@ -155,7 +155,7 @@ class Utf8Decoder {
 };
 
 // Appends the UTF-8 form of a code point below U+110000.
-void AppendUtf8(std::string& out, char32_t codePoint);
+void AppendUtf8(std::string& out, char32_t cp);
 
 std::string Utf8From1252(std::string_view text);
 

@@ -28,14 +28,14 @@ seed() {
     printf '"a b" c""d ""' >"$1/quotes"
 }
 
+# The build lists its targets; each must be there.
+[ -s "$dir/targets.txt" ] || { echo "no list of fuzz targets in $dir (targets.txt)" >&2; exit 1; }
 targets=()
-for target in "$dir"/*; do
-    [ -f "$target" ] && [ -x "$target" ] && targets+=("$target")
-done
-if [ ${#targets[@]} -eq 0 ]; then
-    echo "no fuzz targets in $dir" >&2
-    exit 1
-fi
+while read -r name; do
+    [ -n "$name" ] || continue
+    [ -x "$dir/$name" ] || { echo "fuzz target $name is missing in $dir" >&2; exit 1; }
+    targets+=("$dir/$name")
+done <"$dir/targets.txt"
 budget=${ALMIKO_FUZZ_BUDGET:-150}
 share=$((budget / ${#targets[@]}))
 [ "$share" -ge 1 ] || share=1

@@ -23,11 +23,6 @@ constexpr const char* kAboutText =
     "Näyttää päivän nimipäivät, tapahtumat historiassa, syntymäpäivät, muistettavat ja päivän "
     "sanan omista päivätiedostoistasi, ja kellonajat maailmalla."_ansi;
 
-// At namespace scope because clang 14 crashes on the literal in the initialiser of a const
-// std::string local: it tries that initialiser as a constant, and printing why it is not one
-// (the call of operator""_ansi with its text as template argument) brings the compiler down.
-constexpr const char* kShownDayText = "Päivä, jonka tapahtumat näytän: "_ansi;
-
 }  // namespace
 
 TAlmanacWindow::TAlmanacWindow(TWindowsObject* parent, const char* title,
@@ -205,7 +200,7 @@ void TAlmanacWindow::IDShowDate(TMessage&) {
     globals::Assign(globals::CurrentKey, globals::DateInput);
     DateLabel->SetText("Päiväys:"_ansi);
     const std::string line =
-        std::string(kShownDayText) + globals::CurrentKey;
+        std::string("Päivä, jonka tapahtumat näytän: "_ansi) + globals::CurrentKey;
     DateLine->SetText(line.c_str());
     RefreshDayText(false, false);
 }

@@ -13,7 +13,8 @@ namespace {
 
 Decoded Decode(const char* encoding, std::string_view text) {
     const iconv_t converter = iconv_open("UTF-32LE", encoding);
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    if (converter ==
+        reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr): iconv_open's failure
         throw std::runtime_error(std::string("iconv cannot convert ") + encoding);
     Decoded result;
     std::string input(text);

@@ -266,8 +266,7 @@ class DesktopEditorTest : public WinExecTest {
     }
     // A recorder in the test's own bin folder, which is all of PATH in the child.
     std::string BinRecorder(const std::string& name) {
-        const std::string program = Recorder("bin/" + name);
-        return program;
+        return Recorder("bin/" + name);
     }
 
     struct Environment {

@@ -10,7 +10,7 @@
 #include "platform/internal/application.h"
 #include "platform/internal/display.h"
 #include "platform/internal/scale.h"
-#include "platform/testing.h"
+#include "platform/test_seams.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/widget_host.h"

@@ -12,7 +12,7 @@
 #include "platform/internal/display.h"
 #include "platform/internal/scale.h"
 #include "platform/services.h"
-#include "platform/testing.h"
+#include "platform/test_seams.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/callback.h"
 #include "platform/widgets/fonts.h"

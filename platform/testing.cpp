@@ -3,15 +3,20 @@
 #include <FL/Fl.H>
 #include <FL/fl_utf8.h>
 
-#include <cstring>
+#include <algorithm>
+#include <chrono>
 #include <list>
 #include <memory>
 
+#include "charset/charset.h"
 #include "platform/framework.h"
+#include "platform/internal/help_viewer.h"
 #include "platform/internal/scale.h"
 #include "platform/internal/window_manager.h"
 #include "platform/services.h"
+#include "platform/testing_toolkit.h"
 #include "platform/widgets/frame_window.h"
+#include "platform/widgets/menu_bar.h"
 #include "platform/widgets/widget_host.h"
 
 namespace platform {
@@ -35,7 +40,24 @@ void RunPending(void* data) {
     }
 }
 
-// One mouse press and release as the X server would report them.
+struct Repeating {
+    double seconds;
+    std::function<void()> action;
+};
+
+std::list<std::unique_ptr<Repeating>>& Repeatings() {
+    static std::list<std::unique_ptr<Repeating>> repeatings;
+    return repeatings;
+}
+
+void RunRepeating(void* data) {
+    auto* repeating = static_cast<Repeating*>(data);
+    Fl::repeat_timeout(repeating->seconds, RunRepeating, data);
+    repeating->action();
+}
+
+}  // namespace
+
 void SendClick(Fl_Window* window, int x, int y, int button) {
     Fl::e_x = x;
     Fl::e_y = y;
@@ -52,7 +74,38 @@ void SendClick(Fl_Window* window, int x, int y, int button) {
     Fl::handle(FL_RELEASE, window);
 }
 
-}  // namespace
+void ClickWidget(Fl_Widget* widget, int button) {
+    Fl_Window* window = widget->as_window() != nullptr ? widget->as_window() : widget->window();
+    SendClick(window, widget->x() + widget->w() / 2, widget->y() + widget->h() / 2, button);
+}
+
+void SendKey(Fl_Window* window, int keysym, const std::string& text, int state) {
+    // FLTK keeps a pointer to the event's text: it must outlive the call.
+    static std::string held;
+    held = text;
+    Fl::e_keysym = keysym;
+    Fl::e_state = state;
+    Fl::e_text = held.data();
+    Fl::e_length = static_cast<int>(held.size());
+    Fl::handle(FL_KEYBOARD, window);
+    Fl::e_state = 0;
+}
+
+void SendText(Fl_Window* window, const std::string& utf8) {
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* p = utf8.data(); p < end;) {
+        int used = 0;
+        unsigned codePoint = fl_utf8decode(p, end, &used);
+        used = std::max(1, used);
+        const std::string one(p, static_cast<std::size_t>(used));
+        p += used;
+        // The key of a capital is the small letter's; Shift makes it the capital.
+        if (codePoint >= 'A' && codePoint <= 'Z')
+            codePoint += 'a' - 'A';
+        SendKey(window, static_cast<int>(codePoint <= 0xFF ? codePoint : 0x1000000 + codePoint),
+                one);
+    }
+}
 
 void RunLater(double seconds, std::function<void()> action) {
     Pending().push_back(std::make_unique<std::function<void()>>(std::move(action)));
@@ -62,6 +115,25 @@ void RunLater(double seconds, std::function<void()> action) {
 void CancelRunLaterForTesting() {
     Fl::remove_timeout(RunPending);
     Pending().clear();
+}
+
+void RunEveryForTesting(double seconds, std::function<void()> action) {
+    Repeatings().push_back(std::make_unique<Repeating>(Repeating{seconds, std::move(action)}));
+    Fl::add_timeout(seconds, RunRepeating, Repeatings().back().get());
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        Fl::wait(0.01);
+    }
+    return true;
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) Fl::wait(0.01);
 }
 
 bool PressButton(TWindowsObject* window, int id) {
@@ -88,24 +160,7 @@ void TypeForTesting(const char* utf8) {
     Fl_Widget* focus = Fl::focus();
     if (focus == nullptr || utf8 == nullptr)
         return;
-    Fl_Window* window = focus->as_window() != nullptr ? focus->as_window() : focus->window();
-    const char* end = utf8 + std::strlen(utf8);
-    static char one[8];
-    for (const char* p = utf8; p < end;) {
-        int used = 0;
-        unsigned codePoint = fl_utf8decode(p, end, &used);
-        used = std::max(1, used);
-        std::memcpy(one, p, static_cast<std::size_t>(used));
-        one[used] = '\0';
-        p += used;
-        if (codePoint >= 'A' && codePoint <= 'Z')
-            codePoint += 'a' - 'A';
-        Fl::e_keysym = static_cast<int>(codePoint <= 0xFF ? codePoint : 0x1000000 + codePoint);
-        Fl::e_state = 0;
-        Fl::e_text = one;
-        Fl::e_length = used;
-        Fl::handle(FL_KEYBOARD, window);
-    }
+    SendText(focus->as_window() != nullptr ? focus->as_window() : focus->window(), utf8);
 }
 
 void PressKeyForTesting(unsigned keysym) {
@@ -152,6 +207,38 @@ RECT ClientRectOf(HWND control) {
     const int top = frame != nullptr ? frame->clientTop : 0;
     return RECT{Unscaled(widget->x()), Unscaled(widget->y() - top),
                 Unscaled(widget->x() + widget->w()), Unscaled(widget->y() - top + widget->h())};
+}
+
+bool PickMenuItem(HWND window, const char* path1252) {
+    FrameWindow* frame = FrameOf(window);
+    if (frame == nullptr || frame->menuBar == nullptr)
+        return false;
+    const Fl_Menu_Item* item = frame->menuBar->find_item(charset::Utf8From1252(path1252).c_str());
+    if (item == nullptr || item->submenu())
+        return false;
+    frame->menuBar->picked(item);
+    return true;
+}
+
+void CloseFromWindowManager(HWND window) {
+    if (FrameWindow* frame = FrameOf(window))
+        Fl::handle(FL_CLOSE, frame);
+}
+
+std::vector<int> IconSizesOf(HWND window) {
+    std::vector<int> sizes;
+    if (const FrameWindow* frame = FrameOf(window))
+        for (const auto& image : frame->icon_images) sizes.push_back(image->w());
+    return sizes;
+}
+
+bool IsShown(HWND window) {
+    FrameWindow* frame = FrameOf(window);
+    return frame != nullptr && frame->shown() && frame->visible();
+}
+
+bool HelpViewerIsShown() {
+    return HelpViewerShown(nullptr);
 }
 
 }  // namespace platform

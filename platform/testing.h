@@ -1,37 +1,17 @@
-// Seams for the in-process tests of the shell, which drive real windows without including
-// toolkit headers: failing the timer, watching and answering message boxes, finding the running
-// dialog, pressing buttons and clicking as the mouse would. Not for the program itself.
+// The platform's testing library (platform_testing): drives the real windows in-process as a
+// user would (clicks, keys, typed text, actions from inside a modal loop, waiting for a state),
+// for the tests of the platform and of the shell, which see no toolkit header. Not linked into
+// the program.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/test_seams.h"
 #include "platform/wintypes.h"
 
 namespace platform {
-
-// While set, SetTimer fails (returns 0), as when Windows has no timer left.
-void FailSetTimerForTesting(bool fail);
-
-// Called at the start of every MessageBox with its 1252 text, caption and type bits; an empty
-// function stops the watching.
-void ObserveMessageBoxesForTesting(
-    std::function<void(const char* text, const char* caption, unsigned type)> observer);
-
-// The innermost message box on screen.
-struct TMessageBoxSeen {
-    std::string text;     // Windows-1252, as passed to MessageBox
-    std::string caption;  // Windows-1252
-    unsigned type = 0;
-};
-// True while a message box is open; seen receives what it shows.
-bool ActiveMessageBox(TMessageBoxSeen& seen);
-// Presses the innermost message box's button for IDOK, IDYES or IDNO; false without such a
-// box or button.
-bool AnswerMessageBox(int idButton);
-
-// The innermost dialog running modally (TInputDialog or another TDialog), or nullptr.
-TWindowsObject* ActiveModalDialog();
 
 // Clicks the control with this id of a window or dialog with the left button, through the
 // toolkit's events as a user's click; false when there is no such control on screen.
@@ -52,6 +32,13 @@ bool HasKeyboardFocus(HWND window);
 void RunLater(double seconds, std::function<void()> action);
 // Drops the actions that have not run yet (at the end of a test).
 void CancelRunLaterForTesting();
+// Runs action from the event loop every seconds for the rest of the process (a watch that
+// outlives each test, unlike RunLater's actions).
+void RunEveryForTesting(double seconds, std::function<void()> action);
+// Runs the event loop until done() or the time is up; false on time-out.
+bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);
+// Lets pending events and redraws happen.
+void Settle();
 
 // Scales the windows made from now on by this factor (1 is the program's own size), in place of
 // the one the screen's density gives.
@@ -62,5 +49,17 @@ std::string WindowClassOf(HWND window);
 // A control's rectangle in its window's client coordinates (below the menu bar), in the
 // program's own pixels (as laid out, before scaling).
 RECT ClientRectOf(HWND control);
+
+// Picks an item of a main window's menu bar by its path of labels ("&Etsi/Etsi &Sana", 1252);
+// false when there is no such item.
+bool PickMenuItem(HWND window, const char* path1252);
+// The window manager's close request for a window.
+void CloseFromWindowManager(HWND window);
+// The widths of the icon pictures a main window offers its window manager.
+std::vector<int> IconSizesOf(HWND window);
+// True while the window is on screen.
+bool IsShown(HWND window);
+// True while the help viewer is on screen.
+bool HelpViewerIsShown();
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 
 #include "platform/framework.h"
 #include "platform/services.h"
-#include "platform/testing.h"
+#include "platform/test_seams.h"
 
 namespace {
 

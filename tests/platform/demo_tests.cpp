@@ -115,23 +115,26 @@ TEST(Demonstration, AProgramFromTemplatesRunsItsDialogAndAsksBeforeItEnds) {
     TDemoApp app;
     int ticksDuringDialog = 0;
     // The user opens the menu with Alt+T and picks "&Muuta tiedostoja" with M...
-    fixture::Later(0.2, [&] { fixture::Key(Top(app), 't', "t", FL_ALT); });
-    fixture::Later(0.3, [&] { fixture::Key(Fl::grab(), 'm', "m"); });
+    platform::RunLater(0.2, [&] { platform::SendKey(Top(app), 't', "t", FL_ALT); });
+    platform::RunLater(0.3, [&] { platform::SendKey(Fl::grab(), 'm', "m"); });
     // ... in the dialog chooses Historia and presses Muuta, while the clock ticks on ...
-    fixture::Later(0.5, [&] {
+    platform::RunLater(0.5, [&] {
         auto* demo = dynamic_cast<TDemoWindow*>(app.MainWindow);
         const int before = demo->Ticks;
-        fixture::ClickWidget(fixture::FindByLabel(Top(app), "Historia"));
-        fixture::RunUntil([&] { return demo->Ticks >= before + 2; }, 3.0);
+        platform::ClickWidget(fixture::FindByLabel(Top(app), "Historia"));
+        platform::WaitFor([&] { return demo->Ticks >= before + 2; }, 3.0);
         ticksDuringDialog = demo->Ticks - before;
-        fixture::ClickWidget(fixture::FindByLabel(Top(app), "Muuta"));
+        platform::ClickWidget(fixture::FindByLabel(Top(app), "Muuta"));
     });
     // ... then presses Lopetus, says No, presses it again and says Yes.
-    fixture::Later(0.8, [&] { fixture::ClickWidget(fixture::FindByLabel(Top(app), "Lopetus")); });
-    fixture::Later(0.9, [&] { fixture::ClickWidget(fixture::FindByLabel(Top(app), "&Ei")); });
-    fixture::Later(1.0, [&] { fixture::ClickWidget(fixture::FindByLabel(Top(app), "Lopetus")); });
-    fixture::Later(1.1, [&] { fixture::ClickWidget(fixture::FindByLabel(Top(app), "&Kyllä")); });
-    fixture::Later(8.0, [&] {  // never hang the test run
+    platform::RunLater(0.8,
+                       [&] { platform::ClickWidget(fixture::FindByLabel(Top(app), "Lopetus")); });
+    platform::RunLater(0.9, [&] { platform::ClickWidget(fixture::FindByLabel(Top(app), "&Ei")); });
+    platform::RunLater(1.0,
+                       [&] { platform::ClickWidget(fixture::FindByLabel(Top(app), "Lopetus")); });
+    platform::RunLater(1.1,
+                       [&] { platform::ClickWidget(fixture::FindByLabel(Top(app), "&Kyllä")); });
+    platform::RunLater(8.0, [&] {  // never hang the test run
         ADD_FAILURE() << "the program did not end";
         PostQuitMessage(2);
     });

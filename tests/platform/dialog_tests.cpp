@@ -66,9 +66,9 @@ class DialogTest : public ::testing::Test {
     // Runs the dialog; while its loop runs, action gets its window and the dialog.
     template <class Dialog>
     int Run(Dialog* dialog, std::function<void(Fl_Window*, Dialog*)> action) {
-        fixture::Later(0.05, [dialog, action] { action(fixture::ModalWindow(), dialog); });
+        platform::RunLater(0.05, [dialog, action] { action(fixture::ModalWindow(), dialog); });
         // Whatever happens, do not hang the test run.
-        fixture::Later(5.0, [] {
+        platform::RunLater(5.0, [] {
             if (Fl_Window* open = fixture::ModalWindow())
                 Fl::handle(FL_CLOSE, open);
         });
@@ -84,7 +84,7 @@ TEST_F(DialogTest, TheCallerWaitsUntilTheDialogIsAnsweredFromInsideItsLoop) {
     auto* dialog = new TClockDialog(window);
     const int result = Run<TClockDialog>(dialog, [&](Fl_Window* open, TClockDialog*) {
         order.push_back(open != nullptr ? "dialog open" : "no dialog");
-        fixture::ClickWidget(fixture::FindByLabel(open, "OK"));
+        platform::ClickWidget(fixture::FindByLabel(open, "OK"));
         order.push_back("OK pressed");
     });
     order.push_back("returned");
@@ -100,7 +100,7 @@ TEST_F(DialogTest, TheMainWindowsTimerKeepsTickingWhileADialogIsOpen) {
     const int result =
         Run<TClockDialog>(new TClockDialog(window), [&](Fl_Window* open, TClockDialog*) {
             const int before = window->Ticks;
-            fixture::RunUntil([&] { return window->Ticks >= before + 3; }, 3.0);
+            platform::WaitFor([&] { return window->Ticks >= before + 3; }, 3.0);
             ticksSeenInside = window->Ticks - before;
             Fl::handle(FL_CLOSE, open);
         });
@@ -112,7 +112,7 @@ TEST_F(DialogTest, TheMainWindowsTimerKeepsTickingWhileADialogIsOpen) {
 TEST_F(DialogTest, EscapeCancelsADialog) {
     const int result = Run<TClockDialog>(
         new TClockDialog(window),
-        [](Fl_Window* open, TClockDialog*) { fixture::Key(open, FL_Escape, "\x1b"); });
+        [](Fl_Window* open, TClockDialog*) { platform::SendKey(open, FL_Escape, "\x1b"); });
     EXPECT_EQ(result, IDCANCEL);
 }
 
@@ -164,7 +164,7 @@ TEST_F(DialogTest, TabFollowsTheTemplateOrderAndStartsAtTheFirstTabStop) {
         for (int i = 0; i < 8; ++i) {
             Fl_Widget* focus = Fl::focus();
             visited.push_back(focus != nullptr && focus->label() != nullptr ? focus->label() : "-");
-            fixture::Key(open, FL_Tab, "\t");
+            platform::SendKey(open, FL_Tab, "\t");
         }
         Fl::handle(FL_CLOSE, open);
     });
@@ -182,13 +182,13 @@ TEST_F(DialogTest, BoundRadioButtonsAreTheTemplatesAndNotifyTheirDialog) {
     const int result = Run<TFilesDialog>(dialog, [&](Fl_Window* open, TFilesDialog* d) {
         seen = d;
         for (TRadioButton* radio : d->Radios) checkedAtStart.push_back(radio->GetCheck());
-        fixture::ClickWidget(platform::WidgetOf(d->Radios[1]));  // Historia
-        fixture::ClickWidget(platform::WidgetOf(d->Radios[1]));  // again: still reported
+        platform::ClickWidget(platform::WidgetOf(d->Radios[1]));  // Historia
+        platform::ClickWidget(platform::WidgetOf(d->Radios[1]));  // again: still reported
         EXPECT_EQ(d->Radios[1]->GetCheck(), BF_CHECKED);
         EXPECT_EQ(d->Radios[2]->GetCheck(), BF_UNCHECKED);
-        fixture::ClickWidget(platform::WidgetOf(d->Radios[0]), FL_RIGHT_MOUSE);
+        platform::ClickWidget(platform::WidgetOf(d->Radios[0]), FL_RIGHT_MOUSE);
         EXPECT_EQ(d->Radios[0]->GetCheck(), BF_UNCHECKED);
-        fixture::ClickWidget(fixture::FindByLabel(open, "Muuta"));
+        platform::ClickWidget(fixture::FindByLabel(open, "Muuta"));
         log = d->Log;
     });
     EXPECT_EQ(result, IDCANCEL) << "CloseWindow() of a dialog";
@@ -199,11 +199,11 @@ TEST_F(DialogTest, BoundRadioButtonsAreTheTemplatesAndNotifyTheirDialog) {
 TEST_F(DialogTest, ButtonTwoCancelsAndEnterPressesTheDefaultButton) {
     std::vector<std::string> log;
     int result = Run<TFilesDialog>(new TFilesDialog(window), [&](Fl_Window* open, TFilesDialog*) {
-        fixture::ClickWidget(fixture::FindByLabel(open, "Peruuta"));
+        platform::ClickWidget(fixture::FindByLabel(open, "Peruuta"));
     });
     EXPECT_EQ(result, IDCANCEL);
     result = Run<TFilesDialog>(new TFilesDialog(window), [&](Fl_Window* open, TFilesDialog* d) {
-        fixture::Key(open, FL_Enter, "\r");
+        platform::SendKey(open, FL_Enter, "\r");
         log = d->Log;
     });
     EXPECT_EQ(log, std::vector<std::string>{"open"});
@@ -265,8 +265,8 @@ TEST_F(InputBoxTest, StartsWithTheBufferSelectedAndOkCopiesTheTextBack) {
         initial = field->value();
         allSelected =
             Fl::focus() == field && field->mark() == 0 && field->position() == field->size();
-        fixture::Type(open, "äiti");
-        fixture::ClickWidget(fixture::FindByLabel(open, "&OK"));
+        platform::SendText(open, "äiti");
+        platform::ClickWidget(fixture::FindByLabel(open, "&OK"));
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(caption, "Etsintä");
@@ -281,7 +281,7 @@ TEST_F(InputBoxTest, AProposalSetIntoTheFieldIsShownInCapitalsToo) {
     std::string shown;
     const int result = Ask(buffer, [&](Fl_Window* open, Fl_Input* field) {
         shown = field->value();
-        fixture::Key(open, FL_Enter, "\r");
+        platform::SendKey(open, FL_Enter, "\r");
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(shown, "MATTI ÄITI");
@@ -292,9 +292,9 @@ TEST_F(InputBoxTest, TypedLettersBecomeCapitalsAndOnlyWindows1252Characters) {
     char buffer[25] = "";
     std::string shown;
     Ask(buffer, [&](Fl_Window* open, Fl_Input* field) {
-        fixture::Type(open, "aäöåüéÿšœ €ΩЖ1,5");
+        platform::SendText(open, "aäöåüéÿšœ €ΩЖ1,5");
         shown = field->value();
-        fixture::Key(open, FL_Enter, "\r");
+        platform::SendKey(open, FL_Enter, "\r");
     });
     EXPECT_EQ(shown, "AÄÖÅÜÉŸŠŒ €1,5");
     EXPECT_STREQ(buffer,
@@ -312,7 +312,7 @@ TEST_F(InputBoxTest, TypedLettersBecomeCapitalsAndOnlyWindows1252Characters) {
         Fl::e_length = static_cast<int>(std::strlen(Fl::e_text));
         field->handle(FL_PASTE);
         pasted = field->value();
-        fixture::Key(open, FL_Enter, "\r");
+        platform::SendKey(open, FL_Enter, "\r");
     });
     EXPECT_EQ(pasted, "ABCDEF Ÿ~");
     EXPECT_STREQ(pastedBuffer, "ABCDEF \x9F~");
@@ -323,14 +323,14 @@ TEST_F(InputBoxTest, TheFieldHoldsAtMostTwentyFourCharactersTypedOrPasted) {
     std::string typed;
     std::string pasted;
     Ask(buffer, [&](Fl_Window* open, Fl_Input* field) {
-        fixture::Type(open, "ääääääääääääääääääääabcdefgh");
+        platform::SendText(open, "ääääääääääääääääääääabcdefgh");
         typed = field->value();
         field->value("");
         Fl::e_text = const_cast<char*>("line one\nline two and more text");
         Fl::e_length = static_cast<int>(std::strlen(Fl::e_text));
         field->handle(FL_PASTE);
         pasted = field->value();
-        fixture::ClickWidget(fixture::FindByLabel(open, "&OK"));
+        platform::ClickWidget(fixture::FindByLabel(open, "&OK"));
     });
     EXPECT_EQ(typed, "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄABCD");
     EXPECT_EQ(pasted, "LINE ONELINE TWO AND MOR");
@@ -340,8 +340,8 @@ TEST_F(InputBoxTest, TheFieldHoldsAtMostTwentyFourCharactersTypedOrPasted) {
 TEST_F(InputBoxTest, CancelLeavesTheBufferAsItWas) {
     char buffer[25] = "Etsitty";
     const int result = Ask(buffer, [&](Fl_Window* open, Fl_Input*) {
-        fixture::Type(open, "xyz");
-        fixture::ClickWidget(fixture::FindByLabel(open, "&Cancel"));
+        platform::SendText(open, "xyz");
+        platform::ClickWidget(fixture::FindByLabel(open, "&Cancel"));
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_STREQ(buffer, "Etsitty");
@@ -350,9 +350,9 @@ TEST_F(InputBoxTest, CancelLeavesTheBufferAsItWas) {
 TEST_F(InputBoxTest, MnemonicsInTheBoxNeedAltWhileTheFieldHasTheFocus) {
     char buffer[25] = "";
     const int result = Ask(buffer, [&](Fl_Window* open, Fl_Input* field) {
-        fixture::Type(open, "oc");  // letters of "&OK" and "&Cancel" go into the field
+        platform::SendText(open, "oc");  // letters of "&OK" and "&Cancel" go into the field
         EXPECT_STREQ(field->value(), "OC");
-        fixture::Key(open, 'c', "c", FL_ALT);
+        platform::SendKey(open, 'c', "c", FL_ALT);
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_STREQ(buffer, "");

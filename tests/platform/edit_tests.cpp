@@ -90,7 +90,7 @@ TEST_F(EditTest, AMarkedWordReadsBackAs1252PositionsAcrossLineBreaksAndAccents) 
         "NIMIP\xC4IV\xC4T\r\n\r\n24.12. Aatami, Eeva\r\nP\xE4iv\xE4n sana: \xE4iti\r\n";
     window->Text->SetText(text);
     SendDlgItemMessage(window->HWindow, fixture::kIdText, EM_SETREADONLY, TRUE, 0);
-    fixture::Settle();
+    platform::Settle();
     const std::string shown = Display();
     EXPECT_EQ(shown, "NIMIPÄIVÄT\n\n24.12. Aatami, Eeva\nPäivän sana: äiti\n");
 
@@ -135,8 +135,8 @@ TEST_F(EditTest, TheReadOnlyTextAreaTakesNoTypingOrPasteAndReplacingTheTextScrol
     SendDlgItemMessage(window->HWindow, fixture::kIdText, EM_SETREADONLY, TRUE, 0);
     EXPECT_TRUE(window->Text->IsReadOnly());
     area->take_focus();
-    fixture::Type(area->window(), "xyz");
-    fixture::Key(area->window(), FL_BackSpace, "\b");
+    platform::SendText(area->window(), "xyz");
+    platform::SendKey(area->window(), FL_BackSpace, "\b");
     Fl::e_text = const_cast<char*>("pasted");
     Fl::e_length = 6;
     Fl::handle(FL_PASTE, area->window());

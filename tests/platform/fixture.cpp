@@ -4,12 +4,6 @@
 #include "fixture.h"
 // clang-format on
 
-#include <FL/Fl_Button.H>
-#include <FL/fl_utf8.h>
-
-#include <chrono>
-#include <cstring>
-
 #include "platform/testing.h"
 
 namespace fixture {
@@ -108,24 +102,6 @@ const bool kListening = [] {
 
 }  // namespace
 
-void Later(double delay, std::function<void()> action) {
-    platform::RunLater(delay, std::move(action));
-}
-
-bool RunUntil(const std::function<bool()>& done, double timeout) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Fl::wait(0.02);
-    }
-    return true;
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) Fl::wait(0.01);
-}
-
 Fl_Window* ModalWindow() {
     return Fl::modal();
 }
@@ -139,54 +115,6 @@ Fl_Widget* FindByLabel(Fl_Window* window, const std::string& label) {
             return child;
     }
     return nullptr;
-}
-
-void Click(Fl_Window* window, int x, int y, int button) {
-    Fl::e_x = x;
-    Fl::e_y = y;
-    Fl::e_x_root = window->x() + x;
-    Fl::e_y_root = window->y() + y;
-    Fl::e_keysym = FL_Button + button;
-    Fl::e_clicks = 0;
-    Fl::e_is_click = 1;
-    const int mask = button == FL_LEFT_MOUSE     ? FL_BUTTON1
-                     : button == FL_MIDDLE_MOUSE ? FL_BUTTON2
-                                                 : FL_BUTTON3;
-    Fl::e_state = mask;
-    Fl::handle(FL_PUSH, window);
-    Fl::e_state = 0;
-    Fl::handle(FL_RELEASE, window);
-}
-
-void ClickWidget(Fl_Widget* widget, int button) {
-    Fl_Window* window = widget->as_window() != nullptr ? widget->as_window() : widget->window();
-    Click(window, widget->x() + widget->w() / 2, widget->y() + widget->h() / 2, button);
-}
-
-void Key(Fl_Window* window, int keysym, const std::string& text, int state) {
-    static char buffer[16];
-    std::strncpy(buffer, text.c_str(), sizeof buffer - 1);
-    buffer[sizeof buffer - 1] = '\0';
-    Fl::e_keysym = keysym;
-    Fl::e_state = state;
-    Fl::e_text = buffer;
-    Fl::e_length = static_cast<int>(std::strlen(buffer));
-    Fl::handle(FL_KEYBOARD, window);
-    Fl::e_state = 0;
-}
-
-void Type(Fl_Window* window, const std::string& utf8) {
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const std::string one = utf8.substr(i, length);
-        int used = 0;
-        unsigned codePoint = fl_utf8decode(one.c_str(), one.c_str() + one.size(), &used);
-        if (codePoint >= 'A' && codePoint <= 'Z')
-            codePoint += 'a' - 'A';
-        Key(window, static_cast<int>(codePoint <= 0xFF ? codePoint : 0x1000000 + codePoint), one);
-        i += length;
-    }
 }
 
 Fl_Window* WindowOf(const TWindowsObject* object) {
@@ -271,7 +199,7 @@ TTestWindow* ShowTestWindow(TApplication& app) {
     if (window == nullptr || app.MakeWindow(window) == nullptr)
         return nullptr;
     WindowOf(window)->show();
-    Settle();
+    platform::Settle();
     return window;
 }
 

@@ -1,7 +1,7 @@
-// What the framework tests share: a resource table shaped like the program's own, and helpers
-// that drive the real FLTK widgets in-process as a user would (keys, clicks, actions taken
-// from inside a modal loop). A test includes gtest before it: the FLTK headers bring in Xlib,
-// whose None macro gtest cannot take.
+// What the framework tests share: a resource table shaped like the program's own, a main window
+// laid out like the program's, and ways to find the FLTK widgets on screen; the clicks, keys and
+// delayed actions come from the platform's testing library. A test includes gtest before it:
+// the FLTK headers bring in Xlib, whose None macro gtest cannot take.
 #pragma once
 
 #include <FL/Fl.H>
@@ -16,6 +16,8 @@
 #include "platform/internal/display.h"
 #include "platform/internal/help_viewer.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
+#include "platform/testing_toolkit.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/callback.h"
 #include "platform/widgets/fonts.h"
@@ -39,27 +41,10 @@ inline constexpr int kCmAbout = 531;
 // MENU_1, EDITOI_DIALOG, DIALOG_1, the input box 32514 and icon 1, as the program has them.
 extern const TResourceTable kResources;
 
-// Runs action once from the event loop after delay seconds (inside whatever modal loop is
-// running then).
-void Later(double delay, std::function<void()> action);
-// Runs the event loop until done() or timeout seconds have passed; false on timeout.
-bool RunUntil(const std::function<bool()>& done, double timeout = 5.0);
-// Lets pending events and redraws happen.
-void Settle();
-
 // The top modal window (a running dialog or message box), or nullptr.
 Fl_Window* ModalWindow();
 // The window's widget with this label (UTF-8), or nullptr.
 Fl_Widget* FindByLabel(Fl_Window* window, const std::string& label);
-// Presses and releases a mouse button over the window at client x, y.
-void Click(Fl_Window* window, int x, int y, int button = FL_LEFT_MOUSE);
-// Clicks the middle of a widget with the left button.
-void ClickWidget(Fl_Widget* widget, int button = FL_LEFT_MOUSE);
-// A key press as X would deliver it: its keysym, the text it types and the modifiers.
-void Key(Fl_Window* window, int keysym, const std::string& text = "", int state = 0);
-// Types UTF-8 text character by character.
-void Type(Fl_Window* window, const std::string& utf8);
-
 // The toolkit window of a framework window.
 Fl_Window* WindowOf(const TWindowsObject* object);
 

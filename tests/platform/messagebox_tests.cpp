@@ -15,7 +15,7 @@ struct BoxSeen {
 // Shows a message box and, from inside its loop, records it and lets answer act on it.
 int AskBox(HWND owner, const char* text, const char* caption, unsigned type, BoxSeen& seen,
            const std::function<void(Fl_Window*)>& answer) {
-    fixture::Later(0.05, [&seen, answer] {
+    platform::RunLater(0.05, [&seen, answer] {
         Fl_Window* box = fixture::ModalWindow();
         if (box == nullptr)
             return;
@@ -33,7 +33,7 @@ int AskBox(HWND owner, const char* text, const char* caption, unsigned type, Box
         }
         answer(box);
     });
-    fixture::Later(5.0, [] {
+    platform::RunLater(5.0, [] {
         if (Fl_Window* open = fixture::ModalWindow())
             Fl::handle(FL_CLOSE, open);
     });
@@ -54,16 +54,16 @@ TEST_F(MessageBoxTest, YesNoAnswersWithTheButtonPressed) {
     BoxSeen seen;
     int answer =
         AskBox(window->HWindow, "Haluatko jo lopettaa?", "ALMIKO", MB_YESNO | MB_ICONQUESTION, seen,
-               [](Fl_Window* box) { fixture::ClickWidget(fixture::FindByLabel(box, "&Kyllä")); });
+               [](Fl_Window* box) { platform::ClickWidget(fixture::FindByLabel(box, "&Kyllä")); });
     EXPECT_EQ(answer, IDYES);
     EXPECT_EQ(seen.title, "ALMIKO");
     EXPECT_EQ(seen.text, "Haluatko jo lopettaa?");
     EXPECT_EQ(seen.buttons, (std::vector<std::string>{"&Kyllä", "&Ei"}));
 
     BoxSeen again;
-    answer = AskBox(window->HWindow, "Haluatko jo lopettaa?", "ALMIKO", MB_YESNO | MB_ICONQUESTION,
-                    again,
-                    [](Fl_Window* box) { fixture::ClickWidget(fixture::FindByLabel(box, "&Ei")); });
+    answer = AskBox(
+        window->HWindow, "Haluatko jo lopettaa?", "ALMIKO", MB_YESNO | MB_ICONQUESTION, again,
+        [](Fl_Window* box) { platform::ClickWidget(fixture::FindByLabel(box, "&Ei")); });
     EXPECT_EQ(answer, IDNO);
 }
 
@@ -83,7 +83,7 @@ TEST_F(MessageBoxTest, KeysAnswerAsInAWindowsMessageBox) {
     for (const Case& c : cases) {
         BoxSeen seen;
         const int answer = AskBox(window->HWindow, "teksti", "otsikko", c.type, seen,
-                                  [&](Fl_Window* box) { fixture::Key(box, c.key, c.text); });
+                                  [&](Fl_Window* box) { platform::SendKey(box, c.key, c.text); });
         EXPECT_EQ(answer, c.expected) << "type " << c.type << " key " << c.key;
     }
     BoxSeen closed;
@@ -96,7 +96,7 @@ TEST_F(MessageBoxTest, TextsAre1252AndShownWithoutPrefixOrSymbolHandling) {
     BoxSeen seen;
     const int answer = AskBox(window->HWindow, "Tarkista sy\xF6tt\xF6si! & @b\nToinen rivi",
                               "Virhe?", MB_OK | MB_ICONINFORMATION, seen, [](Fl_Window* box) {
-                                  fixture::ClickWidget(fixture::FindByLabel(box, "OK"));
+                                  platform::ClickWidget(fixture::FindByLabel(box, "OK"));
                               });
     EXPECT_EQ(answer, IDOK);
     EXPECT_EQ(seen.title, "Virhe?");
@@ -110,7 +110,7 @@ TEST_F(MessageBoxTest, TheBoxIsCentredOnItsOwnerNotUnderTheMouse) {
     Fl::e_y_root = 5;
     BoxSeen seen;
     AskBox(window->HWindow, "Ajastinvirhe", "Virhe", MB_OK, seen,
-           [](Fl_Window* box) { fixture::Key(box, FL_Enter, "\r"); });
+           [](Fl_Window* box) { platform::SendKey(box, FL_Enter, "\r"); });
     // Twice the centres, so that rounding a half pixel either way counts as centred.
     EXPECT_NEAR(2 * seen.x + seen.w, 2 * owner->x() + owner->w(), 2);
     EXPECT_NEAR(2 * seen.y + seen.h, 2 * owner->y() + owner->h(), 2);
@@ -122,9 +122,9 @@ TEST_F(MessageBoxTest, TimersKeepFiringWhileABoxIsOpen) {
     BoxSeen seen;
     AskBox(window->HWindow, "odota", "x", MB_OK, seen, [&](Fl_Window* box) {
         const int before = window->Ticks;
-        fixture::RunUntil([&] { return window->Ticks >= before + 3; }, 3.0);
+        platform::WaitFor([&] { return window->Ticks >= before + 3; }, 3.0);
         ticks = window->Ticks - before;
-        fixture::Key(box, FL_Enter, "\r");
+        platform::SendKey(box, FL_Enter, "\r");
     });
     EXPECT_GE(ticks, 3);
 }

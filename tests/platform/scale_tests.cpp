@@ -94,7 +94,7 @@ TEST_F(ScaledWindowTest, AtScaleTwoEveryPixelDoublesAndTheShellSeesItsOwnLayout)
         platform::ClickForTesting(window->HWindow, 120, 360, 3);
         EXPECT_EQ(window->Log.back(), "RBUTTON 120,360");
 
-        fixture::Later(0.05, [&seen] {
+        platform::RunLater(0.05, [&seen] {
             Fl_Window* open = fixture::ModalWindow();
             ASSERT_NE(open, nullptr);
             const Fl_Widget* muuta = fixture::FindByLabel(open, "Muuta");

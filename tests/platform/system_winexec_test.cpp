@@ -265,9 +265,7 @@ class DesktopEditorTest : public WinExecTest {
             << "[Default Applications]\ntext/plain=" << id << "\n";
     }
     // A recorder in the test's own bin folder, which is all of PATH in the child.
-    std::string BinRecorder(const std::string& name) {
-        return Recorder("bin/" + name);
-    }
+    std::string BinRecorder(const std::string& name) { return Recorder("bin/" + name); }
 
     struct Environment {
         std::string visual, editor;

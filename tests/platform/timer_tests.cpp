@@ -45,12 +45,12 @@ class TimerTest : public ::testing::Test {
 
 TEST_F(TimerTest, TicksCarryTheirIdAndStopWithKillTimer) {
     EXPECT_EQ(SetTimer(window->HWindow, 7, 10, nullptr), 7u);
-    ASSERT_TRUE(fixture::RunUntil([&] { return window->Ticks.size() >= 3; }));
+    ASSERT_TRUE(platform::WaitFor([&] { return window->Ticks.size() >= 3; }));
     EXPECT_EQ(window->Ticks.front().id, 7u);
     EXPECT_TRUE(KillTimer(window->HWindow, 7));
     EXPECT_FALSE(KillTimer(window->HWindow, 7));
     const std::size_t seen = window->Ticks.size();
-    fixture::RunUntil([] { return false; }, 0.1);
+    platform::WaitFor([] { return false; }, 0.1);
     EXPECT_EQ(window->Ticks.size(), seen);
 }
 
@@ -60,7 +60,7 @@ TEST_F(TimerTest, StartingFailsWithoutAWindowAndAHandlerMayStopItsOwnTimer) {
     EXPECT_EQ(SetTimer(notCreated.HWindow, 1, 10, nullptr), 0u);
     window->OnTick = [&](unsigned id) { KillTimer(window->HWindow, id); };
     SetTimer(window->HWindow, 1, 10, nullptr);
-    fixture::RunUntil([] { return false; }, 0.15);
+    platform::WaitFor([] { return false; }, 0.15);
     EXPECT_EQ(window->Ticks.size(), 1u);
 }
 
@@ -76,7 +76,7 @@ TEST_F(TimerTest, AHandlerThatBlocksLongerThanAPeriodGetsNoSecondTickAtOnce) {
         }
     };
     SetTimer(window->HWindow, 1, 100, nullptr);
-    ASSERT_TRUE(fixture::RunUntil([&] { return window->Ticks.size() >= 2; }));
+    ASSERT_TRUE(platform::WaitFor([&] { return window->Ticks.size() >= 2; }));
     const auto gap = window->Ticks[1].when - handlerEnded;
     EXPECT_GE(gap, kPeriod / 2) << "the missed period was delivered at once";
 }
@@ -85,7 +85,7 @@ TEST_F(TimerTest, DestroyingTheWindowEndsItsTimers) {
     SetTimer(window->HWindow, 1, 10, nullptr);
     SetTimer(window->HWindow, 2, 10, nullptr);
     window->ShutDownWindow();
-    fixture::RunUntil([] { return false; }, 0.1);
+    platform::WaitFor([] { return false; }, 0.1);
     EXPECT_TRUE(window->Ticks.empty());
     EXPECT_FALSE(KillTimer(window, 1));
 }

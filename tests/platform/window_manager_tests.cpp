@@ -88,7 +88,7 @@ class WindowManagerTest : public ::testing::Test {
     // Runs a dialog and, from inside its loop, describes its window and closes it.
     Described RunDialog(TDialog* dialog) {
         Described seen;
-        fixture::Later(0.05, [&seen] {
+        platform::RunLater(0.05, [&seen] {
             Fl_Window* open = fixture::ModalWindow();
             ASSERT_NE(open, nullptr);
             seen = Describe(open);
@@ -120,7 +120,7 @@ TEST_F(WindowManagerTest, DialogsAndBoxesAreDialogsOfTheirOwnerWithoutMinimiseOr
         {"a message box",
          [&] {
              Described seen;
-             fixture::Later(0.05, [&seen] {
+             platform::RunLater(0.05, [&seen] {
                  seen = Describe(fixture::ModalWindow());
                  Fl::handle(FL_CLOSE, fixture::ModalWindow());
              });
@@ -194,7 +194,7 @@ TEST_F(WindowManagerTest, TheMainWindowsFrameLandsWhereItWasPlacedByTheFrameRepo
         XFlush(fl_display);
     };
     report({1, 2, 20, 5});  // left, right, top, bottom
-    ASSERT_TRUE(fixture::RunUntil([&] { return main->x() == 41 && main->y() == 50; }))
+    ASSERT_TRUE(platform::WaitFor([&] { return main->x() == 41 && main->y() == 50; }))
         << "the client stands at " << main->x() << "," << main->y();
     ASSERT_TRUE(GetWindowRect(window->HWindow, &rect));
     EXPECT_EQ((std::vector<int>{rect.left, rect.top, rect.right, rect.bottom}),
@@ -202,7 +202,7 @@ TEST_F(WindowManagerTest, TheMainWindowsFrameLandsWhereItWasPlacedByTheFrameRepo
 
     // A later report (a new theme) changes the rectangle but does not move the window again.
     report({3, 3, 30, 3});
-    ASSERT_TRUE(fixture::RunUntil([&] {
+    ASSERT_TRUE(platform::WaitFor([&] {
         RECT now;
         GetWindowRect(window->HWindow, &now);
         return now.top == 50 - 30;
@@ -223,15 +223,15 @@ TEST_F(WindowManagerTest, TheFocusGoesBackToTheOpenerWhenADialogOrBoxCloses) {
         {"a dialog", [&] { RunDialog(new TDialog(window, "DIALOG_1")); }},
         {"a message box",
          [&] {
-             fixture::Later(0.05, [] { Fl::handle(FL_CLOSE, fixture::ModalWindow()); });
+             platform::RunLater(0.05, [] { Fl::handle(FL_CLOSE, fixture::ModalWindow()); });
              MessageBox(window->HWindow, "Haluatko jo lopettaa?", "ALMIKO", MB_YESNO);
          }},
         {"a box of a dialog, then the dialog",
          [&] {
-             fixture::Later(0.05, [&] {
+             platform::RunLater(0.05, [&] {
                  TWindowsObject* dialog = platform::ActiveModalDialog();
                  ASSERT_NE(dialog, nullptr);
-                 fixture::Later(0.05, [] { Fl::handle(FL_CLOSE, fixture::ModalWindow()); });
+                 platform::RunLater(0.05, [] { Fl::handle(FL_CLOSE, fixture::ModalWindow()); });
                  MessageBox(dialog->HWindow, "Tapahtui jokin virhe!", "Virhe", MB_OK);
                  EXPECT_TRUE(platform::HasKeyboardFocus(dialog->HWindow))
                      << "the dialog has the focus again";
@@ -241,10 +241,10 @@ TEST_F(WindowManagerTest, TheFocusGoesBackToTheOpenerWhenADialogOrBoxCloses) {
          }},
         {"a box of the main window over its dialog, then the dialog",
          [&] {
-             fixture::Later(0.05, [&] {
+             platform::RunLater(0.05, [&] {
                  TWindowsObject* dialog = platform::ActiveModalDialog();
                  ASSERT_NE(dialog, nullptr);
-                 fixture::Later(0.05, [] { Fl::handle(FL_CLOSE, fixture::ModalWindow()); });
+                 platform::RunLater(0.05, [] { Fl::handle(FL_CLOSE, fixture::ModalWindow()); });
                  MessageBox(window->HWindow, "Ajastinvirhe", "Virhe", MB_OK);
                  EXPECT_TRUE(platform::HasKeyboardFocus(dialog->HWindow))
                      << "the dialog still open keeps the focus";

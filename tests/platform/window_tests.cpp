@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, TheHelpMenuSitsAtTheRightEndOfTheBarAlsoAfterAResize) {
     };
     check("as created");
     frame->size(800, 500);
-    fixture::Settle();
+    platform::Settle();
     EXPECT_EQ(Bar()->w(), 800);
     check("after widening");
 }
@@ -124,49 +124,49 @@ TEST_F(MainWindowTest, MenuCommandsAndButtonsReachTheTableAndAMenuCommandForward
     const Fl_Menu_Item* item = Bar()->find_item("&Tiedostot/&Muuta tiedostoja");
     ASSERT_NE(item, nullptr);
     Bar()->picked(item);
-    fixture::ClickWidget(WidgetOf(window->EditFiles));
+    platform::ClickWidget(WidgetOf(window->EditFiles));
     // The forwarded handler gets the menu's own message.
     const std::vector<std::string> expected{"CM 513", "ID from CM 513", "ID 513"};
     EXPECT_EQ(window->Log, expected);
 }
 
 TEST_F(MainWindowTest, ButtonsAnswerOnlyTheLeftMouseButton) {
-    fixture::ClickWidget(WidgetOf(window->EditFiles), FL_RIGHT_MOUSE);
-    fixture::ClickWidget(WidgetOf(window->EditFiles), FL_MIDDLE_MOUSE);
+    platform::ClickWidget(WidgetOf(window->EditFiles), FL_RIGHT_MOUSE);
+    platform::ClickWidget(WidgetOf(window->EditFiles), FL_MIDDLE_MOUSE);
     EXPECT_TRUE(window->Log.empty());
-    fixture::ClickWidget(WidgetOf(window->EditFiles), FL_LEFT_MOUSE);
+    platform::ClickWidget(WidgetOf(window->EditFiles), FL_LEFT_MOUSE);
     EXPECT_EQ(window->Log.size(), 1u);
 }
 
 TEST_F(MainWindowTest, RightClicksReachTheWindowOnlyOverItsOwnArea) {
     const int barHeight = Bar()->h();
     // Between the buttons: the window's own client area, in coordinates below the menu bar.
-    fixture::Click(frame, 120, 360 + barHeight, FL_RIGHT_MOUSE);
+    platform::SendClick(frame, 120, 360 + barHeight, FL_RIGHT_MOUSE);
     // On a static text, which lets clicks through as on Windows.
-    fixture::Click(frame, 30, 20 + barHeight, FL_RIGHT_MOUSE);
+    platform::SendClick(frame, 30, 20 + barHeight, FL_RIGHT_MOUSE);
     // On a button, on the text area and on the menu bar: not the window's.
-    fixture::Click(frame, 50, 360 + barHeight, FL_RIGHT_MOUSE);
-    fixture::Click(frame, 300, 100 + barHeight, FL_RIGHT_MOUSE);
-    fixture::Click(frame, 300, 5, FL_RIGHT_MOUSE);
+    platform::SendClick(frame, 50, 360 + barHeight, FL_RIGHT_MOUSE);
+    platform::SendClick(frame, 300, 100 + barHeight, FL_RIGHT_MOUSE);
+    platform::SendClick(frame, 300, 5, FL_RIGHT_MOUSE);
     // A left click on the free area is no right click.
-    fixture::Click(frame, 120, 360 + barHeight, FL_LEFT_MOUSE);
+    platform::SendClick(frame, 120, 360 + barHeight, FL_LEFT_MOUSE);
     const std::vector<std::string> expected{"RBUTTON 120,360", "RBUTTON 30,20"};
     EXPECT_EQ(window->Log, expected);
 }
 
 TEST_F(MainWindowTest, MnemonicsNeedAltAndTabOrArrowsDoNotMoveTheFocus) {
     Fl_Widget* quit = WidgetOf(window->Quit);
-    fixture::Key(frame, 'a', "a");
+    platform::SendKey(frame, 'a', "a");
     EXPECT_TRUE(window->Log.empty()) << "the bare letter pressed the button";
-    fixture::Key(frame, 'a', "a", FL_ALT);
+    platform::SendKey(frame, 'a', "a", FL_ALT);
     EXPECT_EQ(window->Log, std::vector<std::string>{"help"});
 
     ASSERT_TRUE(quit->take_focus());
     for (int key : {FL_Tab, FL_Right, FL_Left, FL_Down, FL_Up}) {
-        fixture::Key(frame, key, key == FL_Tab ? "\t" : "");
+        platform::SendKey(frame, key, key == FL_Tab ? "\t" : "");
         EXPECT_EQ(Fl::focus(), quit) << "key " << key;
     }
-    fixture::Key(frame, FL_Tab, "\t", FL_SHIFT);
+    platform::SendKey(frame, FL_Tab, "\t", FL_SHIFT);
     EXPECT_EQ(Fl::focus(), quit);
 }
 
@@ -174,11 +174,11 @@ TEST_F(MainWindowTest, MnemonicsNeedAltAndTabOrArrowsDoNotMoveTheFocus) {
 // when it is let go.
 TEST_F(MainWindowTest, EnterPressesNoButtonOfTheMainWindowAndSpacePressesTheFocusedOne) {
     ASSERT_TRUE(WidgetOf(window->EditFiles)->take_focus());
-    fixture::Key(frame, FL_Enter, "\r");
-    fixture::Key(frame, FL_KP_Enter, "\r");
+    platform::SendKey(frame, FL_Enter, "\r");
+    platform::SendKey(frame, FL_KP_Enter, "\r");
     EXPECT_TRUE(window->Log.empty()) << "Enter pressed a button";
     // A held Space: the first press and its repeats, then the release, press the button once.
-    for (int repeat = 0; repeat < 4; ++repeat) fixture::Key(frame, ' ', " ");
+    for (int repeat = 0; repeat < 4; ++repeat) platform::SendKey(frame, ' ', " ");
     EXPECT_TRUE(window->Log.empty()) << "Space pressed the button before it was let go";
     Fl::e_keysym = ' ';
     Fl::handle(FL_KEYUP, frame);
@@ -218,8 +218,8 @@ TEST_F(MainWindowTest, TheTextAreaAlwaysShowsBothScrollBars) {
 }
 
 TEST_F(MainWindowTest, EscapeDoesNotCloseTheMainWindow) {
-    fixture::Key(frame, FL_Escape, "\x1b");
-    fixture::Settle();
+    platform::SendKey(frame, FL_Escape, "\x1b");
+    platform::Settle();
     EXPECT_EQ(window->CloseAsked, 0);
     EXPECT_TRUE(frame->shown());
     EXPECT_NE(window->HWindow, nullptr);
@@ -231,11 +231,11 @@ TEST_F(MainWindowTest, CloseRequestsAskCanCloseAndARefusalKeepsTheWindowAndItsTi
     // The window manager's close, the exit command of the menu and the Quit button.
     Fl::handle(FL_CLOSE, frame);
     Bar()->picked(Bar()->find_item("&Tiedostot/&Lopetus"));
-    fixture::ClickWidget(WidgetOf(window->Quit));
+    platform::ClickWidget(WidgetOf(window->Quit));
     EXPECT_EQ(window->CloseAsked, 3);
     EXPECT_TRUE(frame->shown());
     const int ticks = window->Ticks;
-    ASSERT_TRUE(fixture::RunUntil([&] { return window->Ticks > ticks + 1; }));
+    ASSERT_TRUE(platform::WaitFor([&] { return window->Ticks > ticks + 1; }));
 
     window->AllowClose = true;
     Fl::handle(FL_CLOSE, frame);
@@ -247,17 +247,17 @@ TEST_F(MainWindowTest, CloseRequestsAskCanCloseAndARefusalKeepsTheWindowAndItsTi
 
 TEST_F(MainWindowTest, TheMenuOpensWithAltAndItsItemsAnswerTheirLetter) {
     // Alt+T opens "&Tiedostot"; inside the open menu the bare letter M picks its item.
-    fixture::Later(0.1, [] {
+    platform::RunLater(0.1, [] {
         Fl_Window* menu = Fl::grab();
         if (menu != nullptr)
-            fixture::Key(menu, 'm', "m");
+            platform::SendKey(menu, 'm', "m");
     });
-    fixture::Later(2.0, [] {
+    platform::RunLater(2.0, [] {
         if (Fl_Window* menu = Fl::grab())
-            fixture::Key(menu, FL_Escape, "\x1b");
+            platform::SendKey(menu, FL_Escape, "\x1b");
     });
-    fixture::Key(frame, 't', "t", FL_ALT);
-    fixture::Settle();
+    platform::SendKey(frame, 't', "t", FL_ALT);
+    platform::Settle();
     const std::vector<std::string> expected{"CM 513", "ID from CM 513"};
     EXPECT_EQ(window->Log, expected);
 }
@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, SetWindowTextAndGetDlgItemWorkOnControlsAndTheCaption) {
 // Run: the loop ends when the main window is destroyed; the status is the exit code.
 TEST(Application, RunEndsWhenTheMainWindowClosesWithStatusZero) {
     TTestApp app;
-    fixture::Later(0.2, [&] { Fl::handle(FL_CLOSE, fixture::WindowOf(app.MainWindow)); });
+    platform::RunLater(0.2, [&] { Fl::handle(FL_CLOSE, fixture::WindowOf(app.MainWindow)); });
     app.Run();
     EXPECT_EQ(app.Status, 0);
     EXPECT_EQ(app.MainWindow, nullptr) << "the framework deletes the main window";

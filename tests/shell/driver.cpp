@@ -1,20 +1,11 @@
 #include "tests/shell/driver.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Menu_Item.H>
-#include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <vector>
-
-#include "charset/charset.h"
-#include "platform/internal/help_viewer.h"
-#include "platform/widgets/frame_window.h"
-#include "platform/widgets/menu_bar.h"
-#include "platform/widgets/widget_host.h"
 
 namespace shelltest {
 
@@ -41,17 +32,12 @@ AnswerQueue& Queue() {
     return queue;
 }
 
-void Poll(void*) {
-    Fl::repeat_timeout(kPollSeconds, Poll);
-    RunPendingAnswer();
-}
-
 void WatchModalWindowsNow() {
     if (!Queue().polling) {
         Queue().polling = true;
         platform::ObserveMessageBoxesForTesting(
             [](const char*, const char*, unsigned) { ++Queue().boxesOpened; });
-        Fl::add_timeout(kPollSeconds, Poll);
+        platform::RunEveryForTesting(kPollSeconds, RunPendingAnswer);
     }
 }
 
@@ -180,50 +166,9 @@ void ClickControl(TWindowsObject* control) {
     EXPECT_TRUE(platform::PressButton(control->Parent, control->GetId()));
 }
 
-bool PickMenuItem(TWindowsObject* window, const char* path1252) {
-    platform::FrameWindow* frame = platform::FrameOf(window);
-    if (frame == nullptr || frame->menuBar == nullptr)
-        return false;
-    const Fl_Menu_Item* item = frame->menuBar->find_item(charset::Utf8From1252(path1252).c_str());
-    if (item == nullptr || item->submenu())
-        return false;
-    frame->menuBar->picked(item);
-    return true;
-}
-
-void CloseFromWindowManager(TWindowsObject* window) {
-    if (platform::FrameWindow* frame = platform::FrameOf(window))
-        Fl::handle(FL_CLOSE, frame);
-}
-
 bool HasIcon(TWindowsObject* window) {
-    platform::FrameWindow* frame = platform::FrameOf(window);
-    if (frame == nullptr)
-        return false;
     // Every size a window manager may pick from at scales 1 to 3.
-    std::vector<int> sizes;
-    for (const auto& image : frame->icon_images) sizes.push_back(image->w());
-    return sizes == std::vector<int>{16, 24, 32, 48, 64, 128};
-}
-
-bool IsShown(TWindowsObject* window) {
-    platform::FrameWindow* frame = platform::FrameOf(window);
-    return frame != nullptr && frame->shown() && frame->visible();
-}
-
-bool HelpViewerIsShown() {
-    return platform::HelpViewerShown(nullptr);
-}
-
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-    const Steady::time_point end = Steady::now() + std::chrono::duration_cast<Steady::duration>(
-                                                       std::chrono::duration<double>(seconds));
-    while (!done()) {
-        if (Steady::now() >= end)
-            return false;
-        Fl::wait(0.01);
-    }
-    return true;
+    return platform::IconSizesOf(window) == std::vector<int>{16, 24, 32, 48, 64, 128};
 }
 
 }  // namespace shelltest

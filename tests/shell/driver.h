@@ -71,19 +71,15 @@ void AnswerInputBox(const char* typed1252, int button, InputBoxSeen* seen = null
 
 // A left click in the middle of a control of a main window.
 void ClickControl(TWindowsObject* control);
-// Picks a menu item of the window's menu bar by its path of labels ("&Etsi/Etsi &Sana", 1252).
-bool PickMenuItem(TWindowsObject* window, const char* path1252);
-// The window manager's close request for a window.
-void CloseFromWindowManager(TWindowsObject* window);
-
-// True when a main window carries a 32 x 32 icon.
+// True when a main window offers its window manager the icon at every size it may pick.
 bool HasIcon(TWindowsObject* window);
-// True while the window is on screen.
-bool IsShown(TWindowsObject* window);
-// True while the help viewer is shown.
-bool HelpViewerIsShown();
 
-// Runs the toolkit's loop until done() or the time is up; false on time-out.
-bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);
+// From the platform's testing library: menu items picked by their labels, the window manager's
+// close request, whether a window or the help viewer is on screen, waiting for a state.
+using platform::CloseFromWindowManager;
+using platform::HelpViewerIsShown;
+using platform::IsShown;
+using platform::PickMenuItem;
+using platform::WaitFor;
 
 }  // namespace shelltest

@@ -120,29 +120,55 @@ TEST_F(DialogTest, AMissingTemplateGivesMinusOne) {
     EXPECT_EQ(app.ExecDialog(new TDialog(window, "NO_SUCH_DIALOG")), -1);
 }
 
+// A template's dialog units in pixels: a quarter of the dialog font's average character width
+// across, an eighth of its height down, rounded to the nearest pixel.
+TEST(DialogUnits, AreQuartersAndEighthsOfTheFontRoundedToTheNearestPixel) {
+    struct Case {
+        TDialogUnits base;
+        int units, x, y;
+    };
+    const Case cases[] = {
+        {{6, 13}, 0, 0, 0},       {{6, 13}, 1, 2, 2}, {{6, 13}, 4, 6, 7},
+        {{6, 13}, 108, 162, 176}, {{7, 13}, 2, 4, 3}, {{7, 13}, 3, 5, 5},
+        {{7, 13}, 7, 12, 11},     {{7, 12}, 2, 4, 3}, {{5, 11}, 109, 136, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "base " << c.base.BaseWidth << " x "
+                                          << c.base.BaseHeight << ", " << c.units << " units");
+        EXPECT_EQ(c.base.X(c.units), c.x);
+        EXPECT_EQ(c.base.Y(c.units), c.y);
+    }
+}
+
+// The dialog font is the template's size at 96 pixels per inch, 8 points when none is given.
+TEST(DialogUnits, TheDialogFontIsItsPointSizeAtNinetySixPixelsPerInch) {
+    const int points[] = {-1, 0, 1, 8, 9, 10, 12};
+    const int pixels[] = {11, 11, 1, 11, 12, 13, 16};
+    for (std::size_t i = 0; i < std::size(points); ++i)
+        EXPECT_EQ(platform::DialogFontSize(points[i]), pixels[i]) << points[i] << " points";
+}
+
 TEST_F(DialogTest, DialogUnitsComeFromTheDialogFontAndPlaceEveryControl) {
+    // The template's "Helv" 8 point is the toolkit's Helvetica (DejaVu Sans) of 11 pixels, whose
+    // base units are 7 by 14 pixels; the edit-files dialog's 108 x 109 units at 56, 60 follow.
     const TDialogUnits units = GetDialogUnits("Helv", 8);
-    fl_font(platform::kDialogFont, platform::DialogFontSize(8));
-    const int letters =
-        static_cast<int>(fl_width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    EXPECT_EQ(units.BaseWidth, (letters / 26 + 1) / 2);
-    EXPECT_EQ(units.BaseHeight, fl_height());
-    EXPECT_EQ(TDialogUnits({6, 13}).X(108), 162);
-    EXPECT_EQ(TDialogUnits({6, 13}).Y(109), 177);
+    EXPECT_EQ(units.BaseWidth, 7);
+    EXPECT_EQ(units.BaseHeight, 14);
 
     Run<TFilesDialog>(new TFilesDialog(window), [&](Fl_Window* open, TFilesDialog* dialog) {
-        EXPECT_EQ(open->w(), units.X(108));
-        EXPECT_EQ(open->h(), units.Y(109));
+        EXPECT_EQ(open->w(), 189);
+        EXPECT_EQ(open->h(), 191);
         EXPECT_STREQ(open->label(), "Muuta tiedostoa");
         // Relative to the owner's client area, below its menu bar.
         const auto* owner = dynamic_cast<platform::FrameWindow*>(fixture::WindowOf(window));
-        EXPECT_EQ(open->x(), owner->x() + units.X(56));
-        EXPECT_EQ(open->y(), owner->y() + owner->clientTop + units.Y(60));
+        EXPECT_EQ(open->x(), owner->x() + 98);
+        EXPECT_EQ(open->y(), owner->y() + owner->clientTop + 105);
+        // Syntymäpäivät at 20, 43, 64 x 12 units.
         Fl_Widget* birthdays = platform::WidgetOf(dialog->Radios[2]);
-        EXPECT_EQ(birthdays->x(), units.X(20));
-        EXPECT_EQ(birthdays->y(), units.Y(43));
-        EXPECT_EQ(birthdays->w(), units.X(64));
-        EXPECT_EQ(birthdays->h(), units.Y(12));
+        EXPECT_EQ(birthdays->x(), 35);
+        EXPECT_EQ(birthdays->y(), 75);
+        EXPECT_EQ(birthdays->w(), 112);
+        EXPECT_EQ(birthdays->h(), 21);
         // Every text fits its control.
         for (int i = 0; i < open->children(); ++i) {
             Fl_Widget* child = open->child(i);
@@ -335,6 +361,26 @@ TEST_F(InputBoxTest, TheFieldHoldsAtMostTwentyFourCharactersTypedOrPasted) {
     EXPECT_EQ(typed, "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄABCD");
     EXPECT_EQ(pasted, "LINE ONELINE TWO AND MOR");
     EXPECT_EQ(std::strlen(buffer), 24u);
+}
+
+// The limit counts what stays and what comes: typing over a selection of a full field replaces
+// it, and one character more than the room is refused.
+TEST_F(InputBoxTest, TypingOverASelectionOfAFullFieldReplacesIt) {
+    char buffer[25] = "ABCDEFGHIJKLMNOPQRSTUVWX";
+    std::string full;
+    std::string replaced;
+    Ask(buffer, [&](Fl_Window* open, Fl_Input* field) {
+        field->position(24);
+        platform::SendText(open, "y");
+        full = field->value();
+        field->position(5, 2);  // CDE selected
+        platform::SendText(open, "\xC3\xA4\xC3\xB6xy");
+        replaced = field->value();
+        platform::ClickWidget(fixture::FindByLabel(open, "&OK"));
+    });
+    EXPECT_EQ(full, "ABCDEFGHIJKLMNOPQRSTUVWX");
+    EXPECT_EQ(replaced, "AB\xC3\x84\xC3\x96XFGHIJKLMNOPQRSTUVWX");
+    EXPECT_STREQ(buffer, "AB\xC4\xD6XFGHIJKLMNOPQRSTUVWX");
 }
 
 TEST_F(InputBoxTest, CancelLeavesTheBufferAsItWas) {

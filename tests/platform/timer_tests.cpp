@@ -64,6 +64,28 @@ TEST_F(TimerTest, StartingFailsWithoutAWindowAndAHandlerMayStopItsOwnTimer) {
     EXPECT_EQ(window->Ticks.size(), 1u);
 }
 
+// Id 0 is no timer; a second SetTimer with an id restarts that timer instead of adding one;
+// KillTimer stops the one timer of that window with that id and leaves the others running.
+TEST_F(TimerTest, EachIdOfAWindowIsOneTimer) {
+    EXPECT_EQ(SetTimer(window->HWindow, 0, 10, nullptr), 0u);
+    TTimerWindow other;
+    app.MakeWindow(&other);
+    ASSERT_EQ(SetTimer(window->HWindow, 1, 10, nullptr), 1u);
+    ASSERT_EQ(SetTimer(window->HWindow, 1, 10, nullptr), 1u);
+    ASSERT_EQ(SetTimer(window->HWindow, 2, 10, nullptr), 2u);
+    ASSERT_EQ(SetTimer(other.HWindow, 3, 10, nullptr), 3u);
+    EXPECT_FALSE(KillTimer(window->HWindow, 3)) << "another window's timer";
+    EXPECT_FALSE(KillTimer(other.HWindow, 1)) << "another window's timer";
+    EXPECT_TRUE(KillTimer(window->HWindow, 1));
+    EXPECT_FALSE(KillTimer(window->HWindow, 1)) << "the restart left a second timer 1";
+    window->Ticks.clear();
+    ASSERT_TRUE(platform::WaitFor([&] { return window->Ticks.size() >= 3; }));
+    for (const TTimerWindow::Tick& tick : window->Ticks) EXPECT_EQ(tick.id, 2u);
+    EXPECT_TRUE(KillTimer(window->HWindow, 2));
+    EXPECT_TRUE(KillTimer(other.HWindow, 3));
+    other.ShutDownWindow();
+}
+
 TEST_F(TimerTest, AHandlerThatBlocksLongerThanAPeriodGetsNoSecondTickAtOnce) {
     constexpr auto kPeriod = std::chrono::milliseconds(100);
     bool blocked = false;

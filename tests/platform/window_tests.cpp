@@ -154,6 +154,30 @@ TEST_F(MainWindowTest, RightClicksReachTheWindowOnlyOverItsOwnArea) {
     EXPECT_EQ(window->Log, expected);
 }
 
+// A control covers its rectangle and no more: a right click one pixel outside any edge of the
+// Muuta button (14, 352, 84 x 32) or of the text area (16, 40, 584 x 268) is the window's.
+TEST_F(MainWindowTest, RightClicksAtTheEdgesOfAControl) {
+    struct Case {
+        int x, y;
+        bool window;
+    };
+    const Case cases[] = {
+        {13, 360, true}, {14, 360, false}, {97, 360, false},  {98, 360, true},
+        {50, 351, true}, {50, 352, false}, {50, 383, false},  {50, 384, true},
+        {15, 100, true}, {16, 100, false}, {599, 100, false}, {600, 100, true},
+        {300, 39, true}, {300, 40, false}, {300, 307, false}, {300, 308, true},
+    };
+    for (const Case& c : cases) {
+        window->Log.clear();
+        platform::ClickForTesting(window->HWindow, c.x, c.y, FL_RIGHT_MOUSE);
+        const std::vector<std::string> expected =
+            c.window ? std::vector<std::string>{"RBUTTON " + std::to_string(c.x) + "," +
+                                                std::to_string(c.y)}
+                     : std::vector<std::string>{};
+        EXPECT_EQ(window->Log, expected) << "at " << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(MainWindowTest, MnemonicsNeedAltAndTabOrArrowsDoNotMoveTheFocus) {
     Fl_Widget* quit = WidgetOf(window->Quit);
     platform::SendKey(frame, 'a', "a");

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include "charset/charset.h"
 #include "charset/literal.h"
 #include "platform/system/profile.h"
 #include "platform/testing.h"
@@ -67,6 +68,43 @@ class EditFilesTest : public ShellTest {
         EXPECT_TRUE(AllAnswersUsed());
     }
 };
+
+// The dialog as its template lays it out, in pixels at the dialog font's base units of 7 x 14:
+// every control's place, size and text, in the template's order (which is the Tab order).
+TEST_F(EditFilesTest, TheDialogIsLaidOutAsItsTemplate) {
+    Start();
+    struct Control {
+        int id;
+        const char* text;  // UTF-8
+        RECT rect;
+    };
+    const Control expected[] = {
+        {ID_BIRTHDAYS, "Syntymäpäivät", {35, 75, 147, 96}},
+        {ID_NAMEDAYS, "Nimipäivät", {35, 35, 147, 56}},
+        {ID_HISTORY, "Historia", {35, 54, 147, 75}},
+        {ID_REMINDERS, "Muistettava", {35, 96, 147, 117}},
+        {ID_WORDOFDAY, "Päivän sana", {35, 117, 147, 138}},
+        {IDCANCEL, "Peruuta", {105, 149, 165, 177}},
+        {ID_OPENEDITOR, "Muuta", {25, 149, 85, 177}},
+    };
+    AnswerNextModal([&](const Modal& modal) {
+        EXPECT_EQ(modal.Caption(), "Muuta tiedostoa");
+        for (const Control& control : expected) {
+            SCOPED_TRACE(control.text);
+            HWND item = GetDlgItem(modal.Dialog(), control.id);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(charset::Utf8From1252(modal.ControlText(control.id)), control.text);
+            const RECT rect = platform::ClientRectOf(item);
+            EXPECT_EQ(rect.left, control.rect.left);
+            EXPECT_EQ(rect.top, control.rect.top);
+            EXPECT_EQ(rect.right, control.rect.right);
+            EXPECT_EQ(rect.bottom, control.rect.bottom);
+        }
+        modal.Click(IDCANCEL);
+    });
+    ClickControl(window_->EditFilesButton);
+    EXPECT_TRUE(AllAnswersUsed());
+}
 
 // The editor gets the setting's own words and the chosen file's name as its last argument.
 TEST_F(EditFilesTest, StartsTheEditorOnTheChosenFile) {

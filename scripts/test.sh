@@ -30,22 +30,31 @@ echo "== fuzz targets: build"
 
 # The checks are in .clang-tidy. Each file is checked once, with the compile commands of a build
 # that has it: the clang build all but the benchmarks and fuzz targets, which only the g++ and
-# the fuzz builds have.
-echo "== clang-tidy"
+# the fuzz builds have. It runs while the fuzz targets run, which take their time whatever the
+# cores.
+echo "== clang-tidy, alongside the fuzz targets"
 tidy_log=$top/build/clang-tidy.log
 tidy() {
     run-clang-tidy-14 -quiet -j "$jobs" -p "$1" "$2" >>"$tidy_log" 2>&1
 }
 : >"$tidy_log"
-if ! { tidy "$top/build-sanitize-clang" "$top/(charset|almanac|cli|platform|resources|shell|tests)/" &&
-    tidy "$top/build" "$top/bench/" && tidy "$top/build-fuzz" "$top/fuzz/"; }; then
+{
+    tidy "$top/build-sanitize-clang" "$top/(charset|almanac|cli|platform|resources|shell|tests)/" &&
+        tidy "$top/build" "$top/bench/" && tidy "$top/build-fuzz" "$top/fuzz/"
+} &
+tidy_pid=$!
+trap 'kill "$tidy_pid" 2>/dev/null || true' EXIT
+
+echo "== fuzz targets, briefly"
+"$top/fuzz/run-all.sh" "$top/build-fuzz/fuzz" "${ALMIKO_FUZZ_SECONDS:-20}"
+
+if ! wait "$tidy_pid"; then
     sed 's/\x1b\[[0-9;]*m//g' "$tidy_log" | grep -E -A3 ': (error|warning): ' >&2 || true
     echo "clang-tidy found problems (all of its output: $tidy_log)" >&2
     exit 1
 fi
-
-echo "== fuzz targets, briefly"
-"$top/fuzz/run-all.sh" "$top/build-fuzz/fuzz" "${ALMIKO_FUZZ_SECONDS:-20}"
+trap - EXIT
+echo "clang-tidy: no problems"
 
 echo "== Debian package: built with Debian's flags, checked, run from a scratch root"
 "$top/tests/package/check.sh" "$top/build-package"

@@ -276,7 +276,7 @@ std::optional<std::string> ProfileText(std::string_view bytes, bool cut) {
     if (IsUtf16(bytes)) {
         const char* encoding = bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
         iconv_t converter = iconv_open("UTF-8", encoding);
-        if (converter == reinterpret_cast<iconv_t>(-1))
+        if (converter == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
             return std::nullopt;
         bytes.remove_prefix(2);
         // UTF-8 takes at most three bytes for each two of UTF-16 (four for each surrogate pair).

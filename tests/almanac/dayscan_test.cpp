@@ -293,8 +293,8 @@ TEST_F(DayScanTest, EdgesOfUtf8AtEverySeam) {
         "\x80",
         "\xE2\x82",
         "\xF0\x9F\x98",
-        "\xC3"
-        "A",  // not
+        "\xC3"  // NOLINT(bugprone-suspicious-missing-comma): with "A", one sequence
+        "A",
     };
     const std::vector<std::string_view> keys = {"KEY", "\xC4"};
     for (const std::string& sequence : sequences) {

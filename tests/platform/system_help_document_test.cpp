@@ -46,7 +46,7 @@ class HelpDocumentTest : public ::testing::Test {
         Write("ok.jpg", Jpeg(640, 480));
         Write("tall.jpg", Jpeg(10, kMaxPlus));
         Write("fake.png", "not a picture");
-        Write("picture.gif", "GIF89a\x10\x00\x10\x00");
+        Write("picture.gif", std::string("GIF89a\x10\x00\x10\x00", 10));
         ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
         ASSERT_EQ(symlink("/dev/zero", (dir_ + "/zero").c_str()), 0);
         // Sparse: a huge size that takes no room.

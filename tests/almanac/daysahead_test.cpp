@@ -12,6 +12,7 @@
 
 #include "almanac/calendar.h"
 #include "almanac/daytext.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -56,27 +57,8 @@ TEST(Calendar, DatesOfSomeYear) {
 }
 
 // Each test writes its day files into a fresh folder of its own.
-class ComposeTodayViewsTest : public ::testing::Test {
+class ComposeTodayViewsTest : public ScratchFolderTest {
   protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        folder_ = fs::temp_directory_path() /
-                  ("almiko-ahead-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
-
-    static void Write(const char* name, std::string_view bytes) {
-        std::ofstream file(name, std::ios::binary);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
     static std::vector<CalendarDate> Days(CalendarDate first, int count) {
         std::vector<CalendarDate> days{first};
         while (static_cast<int>(days.size()) < count) days.push_back(almanac::NextDay(days.back()));
@@ -85,7 +67,7 @@ class ComposeTodayViewsTest : public ::testing::Test {
 
     // Every day's view must be what the window would show on that day.
     void ExpectTheWindowsViews(const std::vector<CalendarDate>& days) {
-        const std::vector<std::string> views = almanac::ComposeTodayViews(folder_.string(), days);
+        const std::vector<std::string> views = almanac::ComposeTodayViews(Folder().string(), days);
         ASSERT_EQ(views.size(), days.size());
         int withEntries = 0;
         for (std::size_t i = 0; i < days.size(); ++i) {
@@ -94,22 +76,19 @@ class ComposeTodayViewsTest : public ::testing::Test {
             std::snprintf(key, sizeof key, "%02d.%02d.", days[i].day, days[i].month);
             std::int16_t total = 0;
             std::string expected;
-            almanac::ComposeDayText(clock, folder_.string(), key, false, true, total, expected);
+            almanac::ComposeDayText(clock, Folder().string(), key, false, true, total, expected);
             EXPECT_EQ(views[i], expected) << Text(days[i]);
             withEntries += almanac::HoldsEntries(views[i]) ? 1 : 0;
         }
         EXPECT_GT(withEntries, 0);
     }
-
-    fs::path previous_;
-    fs::path folder_;
 };
 
 TEST_F(ComposeTodayViewsTest, SameAsEachDaysOwnViewOnTheSampleFiles) {
     const fs::path examples = ALMIKO_EXAMPLES_DIR;
     for (const auto& file : almanac::DayFileTable) {
         if (fs::exists(examples / file.fileName))
-            fs::copy_file(examples / file.fileName, folder_ / file.fileName);
+            fs::copy_file(examples / file.fileName, Folder() / file.fileName);
     }
     // Over a year end and a leap day: every month, so every line is looked at.
     ExpectTheWindowsViews(Days({2027, 12, 20, 1}, 400));
@@ -164,7 +143,7 @@ TEST_F(ComposeTodayViewsTest, FilesInTheOrderAsked) {
     const std::vector<CalendarDate> days = {{2026, 12, 24, 4}, {2026, 12, 25, 5}};
     const std::size_t order[] = {3, 2, 0};
     const std::vector<std::string> views =
-        almanac::ComposeTodayViews(folder_.string(), days, order);
+        almanac::ComposeTodayViews(Folder().string(), days, order);
     ASSERT_EQ(views.size(), 2u);
     EXPECT_EQ(views[0],
               "\r\nMUISTA:\r\n Kuntosali\r\n"

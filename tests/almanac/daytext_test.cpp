@@ -1,17 +1,15 @@
 #include "almanac/daytext.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "tests/scratch_folder.h"
+
 namespace {
 
-namespace fs = std::filesystem;
 using almanac::FixedClock;
 
 const FixedClock kWednesday({1994, 12, 7, 3}, {12, 0, 0});  // Keskiviikko 07.12.1994
@@ -28,27 +26,8 @@ struct Composed {
 };
 
 // Each test runs in a fresh folder of its own, since the day files are opened by bare name.
-class ComposeDayTextTest : public ::testing::Test {
+class ComposeDayTextTest : public ScratchFolderTest {
   protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        folder_ = fs::temp_directory_path() /
-                  ("almiko-daytext-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
-
-    static void Write(const char* name, std::string_view bytes) {
-        std::ofstream file(name, std::ios::binary);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
     static Composed Compose(std::string_view key, bool search, bool periodic,
                             const almanac::Clock& clock = kWednesday) {
         Composed composed;
@@ -57,10 +36,6 @@ class ComposeDayTextTest : public ::testing::Test {
                                 composed.text);
         return composed;
     }
-
-  private:
-    fs::path previous_;
-    fs::path folder_;
 };
 
 TEST_F(ComposeDayTextTest, TodayWithNameDaysAndAWeeklyReminder) {

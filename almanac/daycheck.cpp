@@ -1,9 +1,12 @@
 #include "almanac/daycheck.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "almanac/calendar.h"
@@ -246,14 +249,38 @@ std::vector<DayLineProblem> CheckDayFileBytes(std::size_t file, std::string_view
     return found;
 }
 
+namespace {
+
+// Reads a day file whole, as the views read it: only a regular file (a folder or a FIFO under a
+// day file's name holds no lines, and O_NONBLOCK keeps the open from waiting for a writer), and
+// a read error ends the file.
+bool ReadRegularFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    char buffer[1 << 16];
+    while (regular) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return regular;
+}
+
+}  // namespace
+
 std::vector<DayLineProblem> CheckDayFiles(std::string_view folder) {
     std::vector<DayLineProblem> found;
     for (std::size_t file = 0; file < DayFileTable.size(); ++file) {
-        std::ifstream in(DayFilePath(folder, DayFileTable[file]), std::ios::binary);
-        if (!in)
+        std::string bytes;
+        if (!ReadRegularFile(DayFilePath(folder, DayFileTable[file]), bytes))
             continue;
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
         std::vector<DayLineProblem> inFile = CheckDayFileBytes(file, bytes);
         found.insert(found.end(), inFile.begin(), inFile.end());
     }

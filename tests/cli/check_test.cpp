@@ -1,6 +1,8 @@
 // almiko-cli check, in-process: each faulty line of a small day file and what the check says.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +124,17 @@ TEST_F(CheckTest, EveryFileEveryFindingInOrder) {
             "UTF-8-merkit n\u00e4kyv\u00e4t v\u00e4\u00e4rin; oikein: \" 02.01.1950  "
             "M\u00e4kel\u00e4\"\n"
             "ALMIKO.SAN:2: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n");
+}
+
+TEST_F(CheckTest, OnlyRegularFilesAreRead) {
+    // As in every view, a day file's name that is a folder or a FIFO holds no lines; the check
+    // neither stops on it nor waits for a writer.
+    std::filesystem::create_directory("ALMIKO.HIS");
+    ASSERT_EQ(::mkfifo("ALMIKO.SYN", 0600), 0);
+    Write("ALMIKO.MUI", " 31.04.0000  x\r\n");
+    const Outcome run = Check();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "ALMIKO.MUI:1: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n");
 }
 
 TEST_F(CheckTest, ControlBytesOfALineCannotDriveTheTerminal) {

@@ -32,8 +32,10 @@ void WindowCallback(Fl_Widget* widget, void*) {
     }
 }
 
+// Enter counts too: left to FLTK, an Enter no control takes moves the focus on like Down.
 bool IsFocusMovingKey(int key) {
-    return key == FL_Tab || key == FL_Left || key == FL_Right || key == FL_Up || key == FL_Down;
+    return key == FL_Tab || key == FL_Left || key == FL_Right || key == FL_Up || key == FL_Down ||
+           key == FL_Enter || key == FL_KP_Enter;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # them: where the main window's frame lands, both scroll bars of the day text, the dialogs and
 # boxes as dialog windows of the main window (their type, owner and legacy title), a box that
 # is minimised, the focus after the error box of an editor that cannot start, Enter held down
-# in the edit-files dialog, Space let go on a button, and the windows at scale 2 on a 192-dpi screen (Xft.dpi) and at
+# in the edit-files dialog, Space let go on a button, Enter in the main window, and the windows at scale 2 on a 192-dpi screen (Xft.dpi) and at
 # scale 1 when ALMIKO_SCALE says so. Screenshots in tests/e2e/shots/windows/.
 #   tests/e2e/windows.sh BUILD_DIR
 if [ $# -ne 1 ]; then
@@ -171,6 +171,17 @@ sleep 1
 focus_is Almiko || fail "Space pressed the button before it was let go: \"$(focused_name)\" opened"
 timeout 5 xdotool keyup space
 wait_focus "Muuta tiedostoa" >/dev/null
+keys Escape
+wait_focus Almiko >/dev/null
+
+step "Enter in the main window leaves the focus on the button: Space presses it (Etsi)"
+click "$main" "$button_etsi" "$button_y"
+wait_focus "Etsintä" >/dev/null
+keys Escape
+wait_focus Almiko >/dev/null
+keys Return Return KP_Enter
+keys space
+wait_focus "Etsintä" >/dev/null
 keys Escape
 wait_focus Almiko >/dev/null
 stop_almiko

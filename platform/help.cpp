@@ -206,4 +206,18 @@ bool HelpViewerBox(int& x, int& y, int& w, int& h) {
     return true;
 }
 
+int HelpViewerOverhang() {
+    HelpState& help = Help();
+    if (!help.window)
+        return 0;
+    // The view keeps its document's width to itself; it lets the left edge go no further right
+    // than the document reaches past the view.
+    Fl_Help_View& view = *help.window->view;
+    const int left = view.leftline();
+    view.leftline(1 << 20);
+    const int overhang = view.leftline();
+    view.leftline(left);
+    return overhang;
+}
+
 }  // namespace platform

@@ -11,5 +11,7 @@ void CloseHelpViewer();
 bool HelpViewerShown(std::string* text);
 // The help viewer's position and size on the screen; false when it is not shown (tests).
 bool HelpViewerBox(int& x, int& y, int& w, int& h);
+// How far the shown document reaches past the viewer's right edge, in pixels (tests).
+int HelpViewerOverhang();
 
 }  // namespace platform

@@ -222,5 +222,15 @@ TEST_F(ShellTest, MenuAndButtonsReachTheirCommands) {
     }
 }
 
+// The help document that comes with the program reads without scrolling sideways.
+TEST_F(ShellTest, TheInstalledHelpFitsTheViewersWidth) {
+    SetHelpDirectory(ALMIKO_RESOURCES_DIR);
+    Start();
+    ClickControl(window_->HelpButton);
+    ASSERT_TRUE(HelpViewerIsShown());
+    EXPECT_EQ(platform::HelpViewerOverhang(), 0) << "pixels past the right edge";
+    WinHelp(window_, "ALMIKO.HLP", HELP_QUIT, 0);
+}
+
 }  // namespace
 }  // namespace shelltest

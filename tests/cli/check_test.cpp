@@ -70,6 +70,7 @@ TEST_F(CheckTest, EachFaultyLineWithItsRightForm) {
         {" 00.00.VVV7  Ei p\xE4iv\xE4",
          "viikkoavaimen viikonp\u00e4iv\u00e4n pit\u00e4\u00e4 olla 0\u20136 (VVV0 on sunnuntai)"},
         {" 00.00.vvv1  Pienin", kYearField + "; oikein: \" 00.00.VVV1  Pienin\""},
+        {" 00.00.vvv7  Pienin", kYearField},  // no weekday 7 to guess
         {" 00.00.KK32  Ei p\xE4iv\xE4",
          "kuukausiavaimen p\u00e4iv\u00e4n pit\u00e4\u00e4 olla 1\u201331"},
         {" 00.00.KK 0  Ei p\xE4iv\xE4",
@@ -86,6 +87,7 @@ TEST_F(CheckTest, EachFaultyLineWithItsRightForm) {
          "p\u00e4iv\u00e4n\u00e4"},
         {" 24.12.0000 Yksi v\xE4li", kTwoBlanks + "; oikein: \" 24.12.0000  Yksi v\u00e4li\""},
         {" 24.12.0000Kiinni", kTwoBlanks + "; oikein: \" 24.12.0000  Kiinni\""},
+        {" 24.12.0000X", kTwoBlanks + "; oikein: \" 24.12.0000  X\""},
         {" 24.12.0000  " + std::string(1010, 'x'), ""},  // 1023 characters with the fields
         {" 24.12.0000  " + std::string(1011, 'x'),
          "1024 merkki\u00e4: yli 1023 merkin osa n\u00e4kyy omana rivin\u00e4\u00e4n"},

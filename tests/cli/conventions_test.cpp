@@ -71,6 +71,12 @@ TEST(CliConventions, UsageErrorsNameWhatWasWrong) {
           "1m"},
          "tuntematon valitsin: --?1m"},
         {{"t\xe4n\xe4\xe4n"}, "tuntematon komento: t\u00e4n\u00e4\u00e4n"},
+        // DEL and the last C1 control are controls too; the no-break space after them is not.
+        {{"a\x7f"
+          "b\xc2\x9f"
+          "c\xc2\xa0"
+          "d"},
+         "tuntematon komento: a?b?c\u00a0d"},
     };
     for (const auto& c : cases) {
         const Outcome run = RunCli(c.args);

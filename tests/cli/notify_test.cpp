@@ -114,6 +114,33 @@ TEST_F(AutostartTest, AFolderNameQuotedForTheExecLine) {
     EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0);
 }
 
+// A folder whose name no Exec line can hold (a control character, or bytes that are not UTF-8)
+// is refused, and no entry is written.
+TEST_F(AutostartTest, AFolderNameTheExecLineCannotHoldIsRefused) {
+    const fs::path config = Folder() / "config";
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"a\x1f"
+         "b",
+         "a?b"},
+        {"a\nb", "a?b"},
+        {"p\xe4iv\xe4", "p\u00e4iv\u00e4"},  // Windows-1252, shown as such
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = Folder() / c.name;
+        fs::create_directories(folder);
+        const CliOutcome run = RunWith({"-d", folder.string(), "notify", "--autostart", "on"});
+        EXPECT_EQ(run.status, 2) << c.shown;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Kansion nime\u00e4 ei voi kirjoittaa k\u00e4ynnistystiedostoon: " +
+                               Folder().string() + "/" + c.shown + "\n");
+        EXPECT_FALSE(fs::exists(config / "autostart" / "almiko-notify.desktop"));
+    }
+}
+
 TEST_F(AutostartTest, WhereTheEntryGoes) {
     WriteSampleFiles();
     const fs::path home = Folder() / "home";

@@ -1,17 +1,65 @@
 // Dialogs from templates run modally: their loop, timers during it, dialog units, tab order,
 // controls bound by id, and the input box with its capitals and limit.
+// gtest must come before Xlib, which defines None; XKBlib needs Xlib's Status, which the
+// framework's header takes back.
+// clang-format off
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Round_Button.H>
 #include <gtest/gtest.h>
+#include <FL/x.H>
+#include <X11/XKBlib.h>
 
 #include <cstring>
 
 #include "fixture.h"
+// clang-format on
 
 using fixture::TTestApp;
 using fixture::TTestWindow;
 
 namespace {
+
+// The bells the server rings, as another client sees them: a refusal is heard, not shown.
+class BellCounter {
+  public:
+    BellCounter() : display_(XOpenDisplay(nullptr)) {
+        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        usable_ = display_ != nullptr &&
+                  XkbQueryExtension(display_, &opcode, &eventBase_, &error, &major, &minor) &&
+                  XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+        if (display_ != nullptr)
+            XSync(display_, False);
+    }
+    ~BellCounter() {
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+    BellCounter(const BellCounter&) = delete;
+    BellCounter& operator=(const BellCounter&) = delete;
+
+    bool Usable() const { return usable_; }
+
+    // The bells rung since the last call. The program's requests are through the server before
+    // the round trip on this connection returns, so their events have arrived by then.
+    int Rung() {
+        XSync(fl_display, False);
+        XSync(display_, False);
+        int rung = 0;
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == eventBase_ &&
+                reinterpret_cast<XkbEvent&>(event).any.xkb_type == XkbBellNotify)
+                ++rung;
+        }
+        return rung;
+    }
+
+  private:
+    Display* display_;
+    int eventBase_ = 0;
+    bool usable_ = false;
+};
 
 // Shaped like the program's edit-files dialog: five radio buttons bound by id, one checked in
 // SetupWindow, a button that does its work and then closes the dialog.
@@ -348,19 +396,33 @@ TEST_F(InputBoxTest, TheFieldHoldsAtMostTwentyFourCharactersTypedOrPasted) {
     char buffer[25] = "";
     std::string typed;
     std::string pasted;
+    BellCounter bells;
+    ASSERT_TRUE(bells.Usable());
+    int bellsWhileRoom = -1, bellsWhenFull = -1, bellsForPaste = -1;
     Ask(buffer, [&](Fl_Window* open, Fl_Input* field) {
-        platform::SendText(open, "ääääääääääääääääääääabcdefgh");
+        bells.Rung();
+        platform::SendText(open, "ääääääääääääääääääääabcd");
+        bellsWhileRoom = bells.Rung();
+        platform::SendText(open, "e");
+        bellsWhenFull = bells.Rung();
+        platform::SendText(open, "fgh");
         typed = field->value();
         field->value("");
+        bells.Rung();
         Fl::e_text = const_cast<char*>("line one\nline two and more text");
         Fl::e_length = static_cast<int>(std::strlen(Fl::e_text));
         field->handle(FL_PASTE);
         pasted = field->value();
+        bellsForPaste = bells.Rung();
         platform::ClickWidget(fixture::FindByLabel(open, "&OK"));
     });
     EXPECT_EQ(typed, "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄABCD");
     EXPECT_EQ(pasted, "LINE ONELINE TWO AND MOR");
     EXPECT_EQ(std::strlen(buffer), 24u);
+    // The 24th character goes in silently; the first one too many is refused with a beep.
+    EXPECT_EQ(bellsWhileRoom, 0);
+    EXPECT_EQ(bellsWhenFull, 1);
+    EXPECT_EQ(bellsForPaste, 1);
 }
 
 // The limit counts what stays and what comes: typing over a selection of a full field replaces

@@ -377,7 +377,9 @@ TEST_F(ProfileFile, ReadOnlyFileOrDirectoryIsLeftAlone) {
 // A file over the size limit is still read from its first part, as far as its lines are whole,
 // and never written; no write makes a file grow past the limit.
 TEST_F(ProfileFile, SizeLimit) {
-    constexpr std::size_t kMax = platform::kMaxProfileBytes;
+    // The documented figure, not the code's constant, so that the limit cannot move unseen.
+    constexpr std::size_t kMax = std::size_t{1} << 20;
+    static_assert(kMax == platform::kMaxProfileBytes);
     // One comment line that brings `head` + filler + `tail` to `size` bytes.
     const auto file = [](const std::string& head, const std::string& tail, std::size_t size) {
         const std::size_t filler = size - head.size() - tail.size();
@@ -770,6 +772,9 @@ TEST_F(ProfileFile, WritersLockTheFile) {
     const auto locked = [&](int) {
         const int fd = open(Ini().c_str(), O_RDONLY);
         EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), -1);
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        // The lock is exclusive: a second writer could take a shared one beside it.
+        EXPECT_EQ(flock(fd, LOCK_SH | LOCK_NB), -1);
         EXPECT_EQ(errno, EWOULDBLOCK);
         close(fd);
         return true;

@@ -77,6 +77,8 @@ constexpr long kFunctionAll = 1;
 constexpr long kFunctionMinimize = 8;
 constexpr long kFunctionMaximize = 16;
 constexpr long kFunctionClose = 32;
+constexpr long kFunctionMove = 4;
+constexpr long kDecorTitle = 8;
 
 class WindowManagerTest : public ::testing::Test {
   protected:
@@ -138,6 +140,8 @@ TEST_F(WindowManagerTest, DialogsAndBoxesAreDialogsOfTheirOwnerWithoutMinimiseOr
         EXPECT_TRUE(seen.motif[0] & kFunctionsGiven);
         EXPECT_FALSE(seen.motif[1] & (kFunctionAll | kFunctionMinimize | kFunctionMaximize));
         EXPECT_EQ((seen.motif[1] & kFunctionClose) != 0, c.closable);
+        EXPECT_TRUE(seen.motif[1] & kFunctionMove);
+        EXPECT_TRUE(seen.motif[2] & kDecorTitle);
     }
     const Described mainSeen = Describe(main);
     EXPECT_EQ(mainSeen.type,

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "almanac/dayline.h"
+
 namespace almanac {
 
 const std::array<const char*, 7> WeekdayNames = {
@@ -28,18 +30,18 @@ void FormatDate(const Clock& clock, std::string& buffer, int kind) {
                 std::snprintf(text, sizeof text, "%02d.%02d.%4d", date.day, date.month, date.year);
             break;
         case kDateKey:
-            written = std::snprintf(text, sizeof text, "%02d.%02d.", date.day, date.month);
-            break;
+            buffer = dayline::DateKey(date.day, date.month);
+            return;
         case kCompactDate:
             written =
                 std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
             break;
         case kWeeklyKey:
-            written = std::snprintf(text, sizeof text, "VVV%c", '0' + date.weekday);
-            break;
+            buffer = dayline::WeeklyKey(date.weekday);
+            return;
         case kMonthlyKey:
-            written = std::snprintf(text, sizeof text, "KK%2d", date.day);
-            break;
+            buffer = dayline::MonthlyKey(date.day);
+            return;
         default:
             return;
     }

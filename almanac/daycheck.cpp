@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "almanac/calendar.h"
-#include "almanac/dayentry.h"
 #include "almanac/dayfolder.h"
+#include "almanac/dayline.h"
 #include "almanac/daytext.h"
 #include "charset/charset.h"
 #include "charset/literal.h"
@@ -19,7 +19,8 @@
 namespace almanac {
 namespace {
 
-constexpr std::size_t kPieceLimit = 1023;
+using namespace dayline;
+
 constexpr char kCtrlZ = 0x1A;
 
 constexpr const char* kCtrlZBeforeEnd =
@@ -44,15 +45,6 @@ constexpr const char* kNeverShown =
 constexpr const char* kTwoBlanks =
     "päiväyksen ja tekstin välissä pitää olla kaksi välilyöntiä"_ansi;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsDateField(std::string_view field) {
-    return field.size() == 6 && IsDigit(field[0]) && IsDigit(field[1]) && field[2] == '.' &&
-           IsDigit(field[3]) && IsDigit(field[4]) && field[5] == '.';
-}
-
 int Number(std::string_view digits) {
     int n = 0;
     for (char c : digits) n = n * 10 + (c - '0');
@@ -65,13 +57,15 @@ enum class YearField { Fine, Bad, Weekday, MonthDay, Filler };
 YearField ClassifyYearField(std::string_view field) {
     if (IsYearOrKey(field))
         return YearField::Fine;
-    if (field.size() == 4 && field.starts_with("VVV") && IsDigit(field[3]))
+    if (field.size() != kYearWidth)
+        return YearField::Bad;
+    if (ReadWeeklyKey(field) >= 0)
         return YearField::Weekday;
-    if (field.size() == 4 && field.starts_with("KK") && IsDigit(field[3]) &&
-        (field[2] == ' ' || IsDigit(field[2]))) {
-        const int day = Number(field.substr(field[2] == ' ' ? 3 : 2));
-        return day >= 1 && day <= 9 ? YearField::Filler : YearField::MonthDay;
-    }
+    // KK05 is a day 1–9 written without its blank.
+    if (field.starts_with(kMonthlyPrefix) && field[2] == '0' && IsDigit(field[3]))
+        return field[3] == '0' ? YearField::MonthDay : YearField::Filler;
+    if (ReadMonthlyKey(field) >= 0)
+        return YearField::MonthDay;
     return YearField::Bad;
 }
 
@@ -105,7 +99,7 @@ std::string GuessRightForm(std::string_view line) {
         return {};
     while (at < line.size() && line[at] == ' ') ++at;
 
-    std::string year = "0000";
+    std::string year(kNoYear);
     const std::string_view rest = line.substr(at);
     std::size_t taken = 0;
     if (rest.size() >= 4 && ClassifyYearField(rest.substr(0, 4)) == YearField::Fine) {
@@ -113,11 +107,11 @@ std::string GuessRightForm(std::string_view line) {
         taken = 4;
     } else if (!rest.empty() && IsDigit(rest[0])) {
         return {};  // a number that is no year: which year was meant cannot be told
-    } else if (rest.size() >= 4 && (rest.starts_with("VVV") || rest.starts_with("vvv")) &&
+    } else if (rest.size() >= 4 && (rest.starts_with(kWeeklyPrefix) || rest.starts_with("vvv")) &&
                IsDigit(rest[3]) && rest[3] <= '6') {
-        year = "VVV" + std::string(1, rest[3]);
+        year = WeeklyKey(rest[3] - '0');
         taken = 4;
-    } else if (rest.starts_with("KK")) {
+    } else if (rest.starts_with(kMonthlyPrefix)) {
         // KK5, KK 5, KK05 and KK15 all name a day of the month.
         std::size_t i = 2;
         while (i < rest.size() && rest[i] == ' ' && i < 3) ++i;
@@ -126,9 +120,7 @@ std::string GuessRightForm(std::string_view line) {
         const int monthDay = digits > 0 ? Number(rest.substr(i, digits)) : 0;
         if (monthDay < 1 || monthDay > 31)
             return {};
-        char text[8];
-        std::snprintf(text, sizeof text, "KK%2d", monthDay);
-        year = text;
+        year = MonthlyKey(monthDay);
         taken = i + digits;
     }
     if (periodicDate && year.size() == 4 && IsDigit(year[0]))
@@ -136,11 +128,9 @@ std::string GuessRightForm(std::string_view line) {
     std::string_view text = rest.substr(taken);
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
 
-    char date[16];
-    std::snprintf(date, sizeof date, " %02d.%02d.", *day, *month);
-    std::string right = std::string(date) + year;
+    std::string right = " " + DateKey(*day, *month) + year;
     if (!text.empty())
-        right += "  " + std::string(text);
+        right += std::string(kSeparator) + std::string(text);
     return right;
 }
 
@@ -153,7 +143,7 @@ struct LineFinding {
 std::optional<LineFinding> CheckFields(std::string_view line) {
     if (line.find_first_not_of(" \t") == std::string_view::npos)
         return std::nullopt;  // an empty line selects nothing and shows nothing
-    if (line.size() > kPieceLimit)
+    if (line.size() > kLineLimit)
         return LineFinding{std::to_string(line.size()) + kTooLong, {}};
     auto withGuess = [&](std::string what) {
         std::string right = GuessRightForm(line);
@@ -161,14 +151,15 @@ std::optional<LineFinding> CheckFields(std::string_view line) {
             right.clear();
         return LineFinding{std::move(what), std::move(right)};
     };
-    const std::string_view date = line.substr(1, 6);
-    if (line.size() < 7 || !IsDateField(date))
+    const std::string_view date = line.substr(kDateColumn, kDateWidth);
+    const std::optional<DayMonth> dayMonth = ReadDateKey(date);
+    if (!dayMonth || date.size() != kDateWidth)
         return withGuess(kDateOutOfPlace);
-    const int day = Number(date.substr(0, 2)), month = Number(date.substr(3, 2));
+    const int day = dayMonth->day, month = dayMonth->month;
     const bool periodicDate = day == 0 && month == 0;
     if (!periodicDate && !IsDateOfSomeYear(day, month))
         return LineFinding{std::string(date) + kNoSuchDate, {}};
-    const std::string_view year = line.size() >= 11 ? line.substr(7, 4) : line.substr(7);
+    const std::string_view year = line.substr(kYearColumn, kYearWidth);
     switch (ClassifyYearField(year)) {
         case YearField::Fine:
             break;
@@ -183,7 +174,8 @@ std::optional<LineFinding> CheckFields(std::string_view line) {
     }
     if (periodicDate && IsDigit(year[0]))
         return LineFinding{kNeverShown, {}};
-    if (line.size() > 11 && line.substr(11, 2) != "  ")
+    if (line.size() > kSeparatorColumn &&
+        line.substr(kSeparatorColumn, kSeparator.size()) != kSeparator)
         return withGuess(kTwoBlanks);
     return std::nullopt;
 }

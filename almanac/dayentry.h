@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "almanac/dayline.h"
+
 namespace almanac {
 
 struct DayEntry {
@@ -15,9 +17,7 @@ struct DayEntry {
     std::string_view text;  // from column 13 on
 };
 
-// Whether columns 7–10 hold what a view takes there: four digits (a year, or 0000), a weekly key
-// VVVd with d 0–6, or a monthly key as "KK%2d" writes it, KK 1 … KK31.
-bool IsYearOrKey(std::string_view field);
+using dayline::IsYearOrKey;
 
 // Reads the columns of one line as read (Windows-1252). 00.00. and dates no calendar has leave
 // dated false; anything else in columns 7–10 is neither key nor year.

@@ -141,7 +141,7 @@ DayFolderInputs SystemDayFolderInputs(std::optional<std::string> given, bool use
 }
 
 bool IsAlmanacFile(const DayFile& file) {
-    return std::string_view(file.fileName) != "ALMIKO.MUI";
+    return !file.usersOwn;
 }
 
 bool PrepareUserFolder(const std::string& folder, const std::string& samples) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "almanac/datekeys.h"
 #include "almanac/dayfolder.h"
+#include "almanac/dayline.h"
 #include "almanac/dayscan.h"
 #include "almanac/dayscan_filter.h"
 #include "almanac/daytext.h"
@@ -46,37 +46,30 @@ class DayKeyIndex {
         const std::size_t n = line.size();
         for (std::size_t i = 0; i + 4 <= n; ++i) {
             const char c = line[i];
-            if (IsDigit(c)) {
-                if (i + 6 <= n && line[i + 2] == '.' && line[i + 5] == '.' &&
-                    IsDigit(line[i + 1]) && IsDigit(line[i + 3]) && IsDigit(line[i + 4])) {
-                    const int day = Digit(c) * 10 + Digit(line[i + 1]);
-                    const int month = Digit(line[i + 3]) * 10 + Digit(line[i + 4]);
-                    Walk(byDate_[DateSlot(day, month)], nextSameDate_, take);
-                }
-            } else if (charset::Upper1252(c) == 'V') {
-                if (charset::Upper1252(line[i + 1]) == 'V' &&
-                    charset::Upper1252(line[i + 2]) == 'V' && IsDigit(line[i + 3])) {
-                    Walk(byWeekday_[static_cast<std::size_t>(Digit(line[i + 3]))], nextSameWeekday_,
-                         take);
-                }
-            } else if (charset::Upper1252(c) == 'K' && charset::Upper1252(line[i + 1]) == 'K') {
-                // "KK%2d": a blank before a single digit, two digits otherwise.
-                const char tens = line[i + 2], ones = line[i + 3];
-                if (IsDigit(ones) && (tens == ' ' || (IsDigit(tens) && tens != '0'))) {
-                    const int day = (tens == ' ' ? 0 : Digit(tens) * 10) + Digit(ones);
-                    Walk(byMonthDay_[static_cast<std::size_t>(day)], nextSameMonthDay_, take);
-                }
+            if (dayline::IsDigit(c)) {
+                if (const auto date = dayline::ReadDateKey(line.substr(i)))
+                    Walk(byDate_[DateSlot(date->day, date->month)], nextSameDate_, take);
+                continue;
             }
+            const char upper = charset::Upper1252(c);
+            if (upper != 'V' && upper != 'K')
+                continue;
+            // The view matches the upper-cased line: the key's letters in any case count.
+            const char key[4] = {upper, charset::Upper1252(line[i + 1]),
+                                 charset::Upper1252(line[i + 2]), line[i + 3]};
+            const std::string_view candidate(key, sizeof key);
+            if (const int weekday = dayline::ReadWeeklyKey(candidate); weekday >= 0)
+                Walk(byWeekday_[static_cast<std::size_t>(weekday)], nextSameWeekday_, take);
+            else if (const int monthDay = dayline::ReadMonthlyKey(candidate); monthDay >= 0)
+                Walk(byMonthDay_[static_cast<std::size_t>(monthDay)], nextSameMonthDay_, take);
         }
     }
 
   private:
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     // Day and month, each 0–99, as one index.
     static std::size_t DateSlot(int day, int month) {
         return static_cast<std::size_t>(day) * 100 + static_cast<std::size_t>(month);
     }
-    static int Digit(char c) { return c - '0'; }
 
     static void Link(int& head, std::vector<int>& next, int day) {
         next[static_cast<std::size_t>(day)] = head;
@@ -150,8 +143,7 @@ class ManyDaysCollector final : public SelectedLineSink {
 std::vector<std::string> SharedKeyParts(std::span<const CalendarDate> days) {
     std::vector<std::string> parts = {"VVV", "KK"};
     for (const CalendarDate& date : days) {
-        char part[16];
-        std::snprintf(part, sizeof part, ".%02d.", date.month);
+        const std::string part = dayline::DateKey(0, date.month).substr(2);
         if (std::find(parts.begin(), parts.end(), part) == parts.end())
             parts.emplace_back(part);
     }

@@ -4,18 +4,10 @@
 
 #include "almanac/datekeys.h"
 #include "almanac/dayfolder.h"
+#include "almanac/dayline.h"
 #include "almanac/dayscan.h"
-#include "charset/literal.h"
 
 namespace almanac {
-
-const std::array<DayFile, 5> DayFileTable = {{
-    {"ALMIKO.NIM", "NIMIPÄIVÄÄNSÄ VIETTÄÄ:"_ansi, "Nimipäivät"_ansi, 522, " ALMIKO.NIM"},
-    {"ALMIKO.HIS", "TAPAHTUNUT HISTORIASSA:", "Historia", 523, " ALMIKO.HIS"},
-    {"ALMIKO.SYN", "SYNTYMÄPÄIVÄT:"_ansi, "Syntymäpäivät"_ansi, 524, " ALMIKO.SYN"},
-    {"ALMIKO.MUI", "MUISTA:", "Muistettava", 525, " ALMIKO.MUI"},
-    {"ALMIKO.SAN", "PÄIVÄN SANA:"_ansi, "Päivän sana"_ansi, 526, " ALMIKO.SAN"},
-}};
 
 std::string CopyField(std::string_view src, std::size_t start, std::size_t length) {
     if (start >= src.size())
@@ -36,14 +28,15 @@ bool DayTextWriter::Add(const DayFile& file, std::string_view line, int countedL
         result_ += kLineEnd;
         headed_ = &file;
     }
-    const std::string date = CopyField(line, 1, 6);
-    if (date != "00.00.")
+    using namespace dayline;
+    const std::string date = CopyField(line, kDateColumn, kDateWidth);
+    if (date != kNoDate)
         result_ += date;
-    const std::string year = CopyField(line, 7, 4);
-    if (year != "0000" && year != weeklyKey_ && year != monthlyKey_)
+    const std::string year = CopyField(line, kYearColumn, kYearWidth);
+    if (year != kNoYear && year != weeklyKey_ && year != monthlyKey_)
         result_ += year;
     result_ += ' ';
-    result_.append(CopyField(line, 13, 1024));
+    result_.append(CopyField(line, kTextColumn, kLineLimit + 1));
     result_ += kLineEnd;
     // The total stays far below the 16-bit limit: it is under 8000 here and a piece counts at
     // most 1024.

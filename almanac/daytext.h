@@ -1,4 +1,4 @@
-// The five day files and the composer that turns the lines selected by a day key into the text
+// The composer that turns the lines selected by a day key into the text
 // the window shows: a heading per category, then the shown fields of each selected line.
 #pragma once
 
@@ -9,19 +9,9 @@
 #include <string_view>
 
 #include "almanac/clock.h"
+#include "almanac/dayfiles.h"
 
 namespace almanac {
-
-struct DayFile {
-    const char* fileName;        // bare name, opened in the day-file folder
-    const char* heading;         // Windows-1252, shown as it stands
-    const char* category;        // Windows-1252 label of the edit-files dialog
-    int radioId;                 // the edit-files dialog's radio button
-    const char* editorArgument;  // appended to the editor command
-};
-
-// In scan order: name days, history, birthdays, reminders, word of the day.
-extern const std::array<DayFile, 5> DayFileTable;
 
 // Once the counted length of the selected lines reaches this, nothing further is taken.
 inline constexpr std::int16_t kScanLimit = 8000;

@@ -23,9 +23,6 @@
 namespace cli {
 namespace {
 
-// In the order of DayFileTable.
-constexpr const char* kCategories[] = {"Nimipäivät", "Historia", "Syntymäpäivät", "Muista",
-                                       "Päivän sana"};
 constexpr const char* kWeekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
 constexpr int kFirstYear = 1583;  // the first whole year of the Gregorian calendar
@@ -83,9 +80,8 @@ class FileExport final : public almanac::SelectedLineSink {
             if (entry.day <= almanac::DaysInMonth(year_, entry.month)) {
                 Add(line, copy, 'Y', Date(year_, entry.month, entry.day), nullptr, entry);
             } else {
-                char date[16];
-                std::snprintf(date, sizeof date, "%02d.%02d.", entry.day, entry.month);
-                Note(number, std::string(date) + std::string(kNotThisYear) + std::to_string(year_));
+                Note(number, almanac::dayline::DateKey(entry.day, entry.month) +
+                                 std::string(kNotThisYear) + std::to_string(year_));
             }
             exported = true;
         }
@@ -132,10 +128,11 @@ class FileExport final : public almanac::SelectedLineSink {
         std::string summary = TerminalText(entry.text);
         if (entry.year > 0 && kind == 'Y')
             summary += " (" + std::to_string(entry.year) + ")";
+        const std::string category = TerminalText(almanac::DayFileTable[file_].category);
         if (summary.find_first_not_of(' ') == std::string::npos)
-            summary = kCategories[file_];
+            summary = category;
         icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
-        icalcomponent_add_property(event, icalproperty_new_categories(kCategories[file_]));
+        icalcomponent_add_property(event, icalproperty_new_categories(category.c_str()));
         icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
         icalcomponent_add_component(calendar_, event);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "almanac/datekeys.h"
+#include "almanac/dayfiles.h"
 #include "almanac/daysahead.h"
 #include "charset/charset.h"
 #include "charset/literal.h"
@@ -26,7 +27,9 @@ constexpr const char* kAutostartName = "almiko-notify.desktop";
 constexpr const char* kProgram = "almiko-cli";
 
 // What the notification holds, in this order: the user's own reminders first.
-constexpr std::size_t kReminderFiles[] = {3, 2, 0};  // MUISTA, SYNTYMÄPÄIVÄT, NIMIPÄIVÄT
+constexpr std::size_t kReminderFiles[] = {almanac::IndexOf(almanac::DayFileKind::Reminders),
+                                          almanac::IndexOf(almanac::DayFileKind::Birthdays),
+                                          almanac::IndexOf(almanac::DayFileKind::NameDays)};
 
 constexpr std::string_view kTodayIs = "Tänään on "_ansi;
 constexpr std::string_view kNoService =

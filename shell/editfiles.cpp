@@ -2,13 +2,26 @@
 
 #include <string>
 
+#include "almanac/dayfiles.h"
 #include "almanac/dayfolder.h"
-#include "almanac/daytext.h"
 #include "platform/system/winexec.h"
 #include "resources/ids.h"
 #include "shell/globals.h"
 
 namespace {
+
+// The day file of each radio button.
+struct RadioFile {
+    int radioId;
+    almanac::DayFileKind file;
+};
+constexpr RadioFile kRadioFiles[] = {
+    {ID_NAMEDAYS, almanac::DayFileKind::NameDays},
+    {ID_HISTORY, almanac::DayFileKind::History},
+    {ID_BIRTHDAYS, almanac::DayFileKind::Birthdays},
+    {ID_REMINDERS, almanac::DayFileKind::Reminders},
+    {ID_WORDOFDAY, almanac::DayFileKind::WordOfDay},
+};
 
 // WinExec answers a value below this when the program could not be started.
 constexpr unsigned kFirstSuccess = 32;
@@ -19,7 +32,7 @@ std::string FileArgument() {
     if (globals::DayFolder.empty())
         return globals::SelectedFile;
     for (const almanac::DayFile& file : almanac::DayFileTable) {
-        if (std::string_view(file.editorArgument) != globals::SelectedFile)
+        if (almanac::EditorArgument(file) != globals::SelectedFile)
             continue;
         std::string argument = " \"";
         for (const char c : almanac::DayFilePath(globals::DayFolder, file)) {
@@ -93,7 +106,8 @@ void TEditFilesDialog::IDWordOfDay(TMessage&) {
 }
 
 void TEditFilesDialog::SelectFileOf(int radioId) {
-    for (const almanac::DayFile& file : almanac::DayFileTable)
-        if (file.radioId == radioId)
-            globals::Assign(globals::SelectedFile, file.editorArgument);
+    for (const RadioFile& row : kRadioFiles)
+        if (row.radioId == radioId)
+            globals::Assign(globals::SelectedFile,
+                            almanac::EditorArgument(almanac::DayFileOf(row.file)));
 }

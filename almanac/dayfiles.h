@@ -1,0 +1,40 @@
+// The five day files: the one description every view, export and notification reads.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace almanac {
+
+struct DayFile {
+    const char* fileName;  // bare name, opened in the day-file folder
+    const char* heading;   // Windows-1252, shown as it stands
+    const char* category;  // Windows-1252: the name calendars file the file's events under
+    bool usersOwn;         // kept by the user alone: no sample of it comes with the program
+};
+
+// The files by what they hold, numbered as they stand in DayFileTable.
+enum class DayFileKind : std::size_t { NameDays, History, Birthdays, Reminders, WordOfDay };
+
+// In scan order: name days, history, birthdays, reminders, word of the day.
+extern const std::array<DayFile, 5> DayFileTable;
+
+constexpr std::size_t IndexOf(DayFileKind kind) {
+    return static_cast<std::size_t>(kind);
+}
+
+inline const DayFile& DayFileOf(DayFileKind kind) {
+    return DayFileTable[IndexOf(kind)];
+}
+
+// The editor's argument for the file: a blank and the bare name.
+std::string EditorArgument(const DayFile& file);
+
+// The index of the file named by its name or its extension, in any letter case ("MUI",
+// "ALMIKO.mui"); none for another name.
+std::optional<std::size_t> FindDayFile(std::string_view name);
+
+}  // namespace almanac

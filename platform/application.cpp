@@ -1,5 +1,5 @@
 // TApplication: the main window's creation, the message loop and the exit code.
-#include "platform/internal/application.h"
+#include "platform/application.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -7,12 +7,14 @@
 #include <cctype>
 #include <string>
 
-#include "platform/framework.h"
+#include "platform/dialog.h"
+#include "platform/internal/application.h"
 #include "platform/internal/help_viewer.h"
 #include "platform/internal/program_watch.h"
+#include "platform/internal/widget_of.h"
 #include "platform/services.h"
 #include "platform/widgets/frame_window.h"
-#include "platform/widgets/widget_host.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -1,15 +1,21 @@
-// Dialogs built from templates and run modally, and the input box.
+// Dialogs built from templates and run modally.
+#include "platform/dialog.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
-#include "charset/charset.h"
-#include "platform/framework.h"
+#include "platform/application.h"
+#include "platform/button.h"
+#include "platform/edit.h"
 #include "platform/internal/application.h"
 #include "platform/internal/display.h"
 #include "platform/internal/scale.h"
+#include "platform/internal/widget_of.h"
+#include "platform/radio_button.h"
+#include "platform/static.h"
 #include "platform/test_seams.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/frame_window.h"
@@ -19,8 +25,6 @@ using platform::FrameOf;
 using platform::FrameWindow;
 
 namespace {
-
-constexpr unsigned long kButtonTypeMask = 0x0F;
 
 // The dialogs whose modal loops are running, innermost last.
 std::vector<TDialog*>& RunningDialogs() {
@@ -39,7 +43,7 @@ TWindowsObject* ControlFor(TDialog& dialog, const TDialogItemTemplate& item) {
     }
     switch (item.Class) {
         case TControlClass::Button:
-            if ((item.Style & kButtonTypeMask) == BS_AUTORADIOBUTTON)
+            if ((item.Style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
                 return new TRadioButton(&dialog, item.Id);
             return new TButton(&dialog, item.Id);
         case TControlClass::Static:
@@ -66,8 +70,6 @@ void FocusFirstControl(FrameWindow& frame) {
 
 }  // namespace
 
-// ---- TDialog
-
 TDialog::TDialog(TWindowsObject* parent, TResourceId name) : TWindowsObject(parent), name_(name) {}
 
 const TResponseTable& TDialog::Responses() const {
@@ -87,7 +89,7 @@ bool TDialog::Create() {
         return false;
     platform::OpenDisplay();
     const TDialogUnits units = GetDialogUnits(template_->FontName, template_->FontSize);
-    auto* frame = new FrameWindow(this, std::max(1, platform::Scaled(units.X(template_->CX))),
+    auto* frame = new FrameWindow(std::max(1, platform::Scaled(units.X(template_->CX))),
                                   std::max(1, platform::Scaled(units.Y(template_->CY))), true);
     frame->fontSize = platform::ScaledDialogFontSize(template_->FontSize);
     // A box without a system menu (the input box) has no close function either.
@@ -185,34 +187,6 @@ void TDialog::Ok(TMessage&) {
 
 void TDialog::Cancel(TMessage&) {
     ShutDownWindow(IDCANCEL);
-}
-
-// ---- TInputDialog
-
-TInputDialog::TInputDialog(TWindowsObject* parent, const char* title, const char* prompt,
-                           char* buffer, int bufferSize)
-    : TDialog(parent, TemplateId),
-      prompt_(prompt != nullptr ? prompt : ""),
-      buffer_(buffer),
-      bufferSize_(std::max(0, bufferSize)),
-      promptText_(new TStatic(this, PromptId, 0)),
-      edit_(new TEdit(this, EditId, bufferSize_)) {
-    Title = title != nullptr ? title : "";
-}
-
-void TInputDialog::SetupWindow() {
-    TDialog::SetupWindow();
-    promptText_->SetText(prompt_.c_str());
-    if (buffer_ != nullptr && bufferSize_ > 0) {
-        const std::size_t length = strnlen(buffer_, static_cast<std::size_t>(bufferSize_ - 1));
-        edit_->SetText(std::string(buffer_, length).c_str());
-    }
-}
-
-void TInputDialog::Ok(TMessage& msg) {
-    if (buffer_ != nullptr && bufferSize_ > 0)
-        edit_->GetText(buffer_, bufferSize_);
-    TDialog::Ok(msg);
 }
 
 TWindowsObject* platform::ActiveModalDialog() {

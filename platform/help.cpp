@@ -16,13 +16,13 @@
 #include "platform/internal/display.h"
 #include "platform/internal/help_viewer.h"
 #include "platform/internal/scale.h"
+#include "platform/internal/widget_of.h"
 #include "platform/internal/window_manager.h"
 #include "platform/services.h"
 #include "platform/system/data_folders.h"
 #include "platform/system/help_document.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/frame_window.h"
-#include "platform/widgets/widget_host.h"
 
 namespace {
 

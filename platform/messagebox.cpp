@@ -11,6 +11,7 @@
 #include "platform/internal/application.h"
 #include "platform/internal/display.h"
 #include "platform/internal/scale.h"
+#include "platform/internal/widget_of.h"
 #include "platform/services.h"
 #include "platform/test_seams.h"
 #include "platform/widgets/button.h"
@@ -19,7 +20,6 @@
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/static_text.h"
 #include "platform/widgets/text_layout.h"
-#include "platform/widgets/widget_host.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ class MessageIcon : public Fl_Widget {
 class MessageWindow : public platform::FrameWindow {
   public:
     MessageWindow(int w, int h, int cancelAnswer)
-        : FrameWindow(nullptr, w, h, true), cancelAnswer_(cancelAnswer) {
+        : FrameWindow(w, h, true), cancelAnswer_(cancelAnswer) {
         callback(Close);
     }
     int answer = 0;

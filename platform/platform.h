@@ -1,12 +1,22 @@
-// Everything the shell uses of the platform layer: the window framework, the services under
-// their Windows names (settings files and program start among them), the resource templates and
-// Windows-1252 literals.
+// Everything the shell uses of the platform layer: the window framework (a header per class),
+// the services under their Windows names (settings files and program start among them), the
+// resource templates and Windows-1252 literals.
 #pragma once
 
 #include "charset/literal.h"
-#include "platform/framework.h"
+#include "platform/application.h"
+#include "platform/button.h"
+#include "platform/control.h"
+#include "platform/dialog.h"
+#include "platform/edit.h"
+#include "platform/input_dialog.h"
+#include "platform/radio_button.h"
+#include "platform/response_table.h"
 #include "platform/services.h"
+#include "platform/static.h"
 #include "platform/system/profile.h"
 #include "platform/system/winexec.h"
 #include "platform/templates.h"
+#include "platform/window.h"
+#include "platform/windows_object.h"
 #include "platform/wintypes.h"

@@ -8,11 +8,12 @@
 #include <cstring>
 
 #include "charset/charset.h"
-#include "platform/framework.h"
+#include "platform/edit.h"
 #include "platform/internal/display.h"
 #include "platform/internal/scale.h"
+#include "platform/internal/widget_of.h"
 #include "platform/widgets/frame_window.h"
-#include "platform/widgets/widget_host.h"
+#include "platform/windows_object.h"
 
 // A standard cursor: which FLTK shape stands for it.
 struct TCursorShape {

@@ -9,15 +9,15 @@
 #include <memory>
 
 #include "charset/charset.h"
-#include "platform/framework.h"
 #include "platform/internal/help_viewer.h"
 #include "platform/internal/scale.h"
+#include "platform/internal/widget_of.h"
 #include "platform/internal/window_manager.h"
+#include "platform/platform.h"
 #include "platform/services.h"
 #include "platform/testing_toolkit.h"
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/menu_bar.h"
-#include "platform/widgets/widget_host.h"
 
 namespace platform {
 

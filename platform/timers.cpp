@@ -8,9 +8,9 @@
 #include <list>
 #include <memory>
 
-#include "platform/framework.h"
 #include "platform/services.h"
 #include "platform/test_seams.h"
+#include "platform/windows_object.h"
 
 namespace {
 

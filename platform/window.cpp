@@ -1,139 +1,19 @@
-// TResponseTable, TWindowsObject and TWindow: message dispatch, the close protocol and the
-// creation of a main window with its menu and controls.
+// A main window: its menu, its icon and its controls, in the frame the window manager draws.
+#include "platform/window.h"
+
 #include <FL/Fl_PNG_Image.H>
 
 #include <algorithm>
 
-#include "charset/charset.h"
-#include "platform/framework.h"
+#include "platform/application.h"
 #include "platform/internal/display.h"
 #include "platform/internal/scale.h"
-#include "platform/internal/timers.h"
 #include "platform/services.h"
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/menu_bar.h"
 #include "platform/widgets/widget_host.h"
 
-using platform::FrameOf;
 using platform::FrameWindow;
-
-// ---- TResponseTable
-
-TResponseTable::TResponseTable(const TResponseTable* base, std::vector<Row> rows)
-    : base_(base), rows_(std::move(rows)) {}
-
-const TResponseTable::Row* TResponseTable::Find(unsigned message) const {
-    for (const TResponseTable* table = this; table != nullptr; table = table->base_)
-        for (const Row& row : table->rows_)
-            if (row.Message == message)
-                return &row;
-    return nullptr;
-}
-
-namespace {
-
-class RootResponseTable : public TResponseTable {
-  public:
-    RootResponseTable()
-        : TResponseTable(nullptr, {{WM_FIRST + WM_CLOSE, &TWindowsObject::WMClose}}) {}
-};
-
-}  // namespace
-
-// ---- TWindowsObject
-
-TWindowsObject::TWindowsObject(TWindowsObject* parent) : Parent(parent) {}
-
-TWindowsObject::~TWindowsObject() {
-    Destroy();
-    std::vector<TWindowsObject*> children;
-    children.swap(children_);
-    for (TWindowsObject* child : children) {
-        child->Parent = nullptr;
-        delete child;
-    }
-    if (Parent != nullptr)
-        Parent->RemoveChild(this);
-    host_.reset();
-}
-
-void TWindowsObject::RemoveChild(TWindowsObject* child) {
-    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
-}
-
-TApplication* TWindowsObject::GetApplication() const {
-    return GetApplicationObject();
-}
-
-const TResponseTable& TWindowsObject::Responses() const {
-    static const RootResponseTable table;
-    return table;
-}
-
-bool TWindowsObject::DispatchAMessage(unsigned message, TMessage& msg) {
-    const TResponseTable::Row* row = Responses().Find(message);
-    if (row == nullptr)
-        return false;
-    (this->*row->Call)(msg);
-    return true;
-}
-
-void TWindowsObject::SetupWindow() {}
-
-bool TWindowsObject::CanClose() {
-    return true;
-}
-
-void TWindowsObject::CloseWindow() {
-    TApplication* app = GetApplication();
-    const bool mayClose =
-        (app != nullptr && app->MainWindow == this) ? app->CanClose() : CanClose();
-    if (mayClose)
-        ShutDownWindow();
-}
-
-void TWindowsObject::ShutDownWindow() {
-    Destroy();
-}
-
-void TWindowsObject::WMClose(TMessage&) {
-    CloseWindow();
-}
-
-TWindowsObject* TWindowsObject::ChildWithId(int id) const {
-    for (TWindowsObject* child : children_)
-        if (child->GetId() == id)
-            return child;
-    return nullptr;
-}
-
-void TWindowsObject::SetCaption(const char* text) {
-    std::string caption = text != nullptr ? text : "";  // text may be Title's own
-    Title = std::move(caption);
-    if (FrameWindow* frame = FrameOf(this))
-        frame->SetTitle(charset::Utf8From1252(Title));
-}
-
-bool TWindowsObject::Create() {
-    HWindow = this;
-    return true;
-}
-
-void TWindowsObject::SetHost(std::unique_ptr<platform::WidgetHost> host) {
-    host_ = std::move(host);
-}
-
-void TWindowsObject::Destroy() {
-    platform::KillAllTimers(this);
-    for (TWindowsObject* child : children_) child->HWindow = nullptr;
-    if (HWindow != nullptr) {
-        HWindow = nullptr;
-        if (FrameWindow* frame = FrameOf(this))
-            frame->hide();
-    }
-}
-
-// ---- TWindow
 
 TWindow::TWindow(TWindowsObject* parent, const char* title) : TWindowsObject(parent) {
     Title = title != nullptr ? title : "";
@@ -198,7 +78,7 @@ bool TWindow::Create() {
     const int w = sized ? std::max(1, Attr.W - 2 * platform::kFrameWidth) : 400;
     const int h =
         sized ? std::max(1, Attr.H - 2 * platform::kFrameWidth - platform::kCaptionHeight) : 300;
-    auto* frame = new FrameWindow(this, platform::Scaled(w), platform::Scaled(h), false);
+    auto* frame = new FrameWindow(platform::Scaled(w), platform::Scaled(h), false);
     SetHost(std::make_unique<platform::WidgetHost>(frame, true));
     if (Attr.X != CW_USEDEFAULT && Attr.Y != CW_USEDEFAULT)
         frame->PlaceFrameAt(platform::Scaled(Attr.X), platform::Scaled(Attr.Y));

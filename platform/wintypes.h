@@ -121,6 +121,8 @@ inline constexpr unsigned long DS_MODALFRAME = 0x0080;
 inline constexpr unsigned long BS_PUSHBUTTON = 0x0000;
 inline constexpr unsigned long BS_DEFPUSHBUTTON = 0x0001;
 inline constexpr unsigned long BS_AUTORADIOBUTTON = 0x0009;
+// The bits of a button style that name its kind (push, default push, radio).
+inline constexpr unsigned long BS_TYPEMASK = 0x000F;
 // Radio-button states (TRadioButton::GetCheck).
 inline constexpr int BF_UNCHECKED = 0;
 inline constexpr int BF_CHECKED = 1;

@@ -1,7 +1,7 @@
 #include "resources/resources.h"
 
 #include "charset/literal.h"
-#include "platform/framework.h"
+#include "platform/input_dialog.h"
 #include "platform/wintypes.h"
 
 namespace {

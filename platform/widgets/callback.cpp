@@ -2,7 +2,6 @@
 
 #include <FL/Fl_Widget.H>
 
-#include "platform/framework.h"
 #include "platform/widgets/frame_window.h"
 
 namespace platform {
@@ -27,14 +26,11 @@ void* CallbackData(unsigned message) {
 }
 
 void DispatchCallback(Fl_Widget* widget, void* data) {
-    FrameWindow* frame = FrameContaining(widget);
-    if (frame == nullptr || frame->owner == nullptr)
+    const FrameWindow* frame = FrameContaining(widget);
+    if (frame == nullptr)
         return;
-    TMessage msg;
-    msg.Receiver = frame->owner;
-    msg.Message = static_cast<unsigned>(reinterpret_cast<fl_intptr_t>(data));
-    msg.WParam = NumberWithinRange(msg.Message);
-    frame->owner->DispatchAMessage(msg.Message, msg);
+    const auto message = static_cast<unsigned>(reinterpret_cast<fl_intptr_t>(data));
+    frame->Deliver(message, NumberWithinRange(message));
 }
 
 }  // namespace platform

@@ -17,19 +17,13 @@ namespace {
 // The window manager's close and Escape both arrive here. A dialog answers both as Cancel, as
 // Windows dialogs do; a main window closes only on the close request, never on Escape.
 void WindowCallback(Fl_Widget* widget, void*) {
-    FrameWindow* frame = FrameContaining(widget);
-    if (frame == nullptr || frame->owner == nullptr)
+    const FrameWindow* frame = FrameContaining(widget);
+    if (frame == nullptr)
         return;
-    TMessage msg;
-    msg.Receiver = frame->owner;
-    if (frame->isDialog) {
-        msg.Message = ID_FIRST + IDCANCEL;
-        msg.WParam = IDCANCEL;
-        frame->owner->DispatchAMessage(msg.Message, msg);
-    } else if (Fl::event() == FL_CLOSE) {
-        msg.Message = WM_FIRST + WM_CLOSE;
-        frame->owner->DispatchAMessage(msg.Message, msg);
-    }
+    if (frame->isDialog)
+        frame->Deliver(ID_FIRST + IDCANCEL, IDCANCEL);
+    else if (Fl::event() == FL_CLOSE)
+        frame->Deliver(WM_FIRST + WM_CLOSE, 0);
 }
 
 // Enter counts too: left to FLTK, an Enter no control takes moves the focus on like Down.
@@ -45,14 +39,23 @@ FrameWindow* FrameContaining(Fl_Widget* widget) {
     return dynamic_cast<FrameWindow*>(top);
 }
 
-FrameWindow::FrameWindow(TWindowsObject* owner, int w, int h, bool isDialog)
-    : Fl_Double_Window(w, h), owner(owner), isDialog(isDialog) {
+FrameWindow::FrameWindow(int w, int h, bool isDialog) : Fl_Double_Window(w, h), isDialog(isDialog) {
     end();
     callback(WindowCallback);
-    if (!isDialog && owner != nullptr) {
+    if (!isDialog) {
         const char* report = std::getenv("ALMIKO_FIRST_FRAME_EXIT");
         reportFirstFrame_ = report != nullptr && *report != '\0';
     }
+}
+
+void FrameWindow::Deliver(unsigned message, WPARAM wParam, LPARAM lParam) const {
+    if (!deliver)
+        return;
+    TMessage msg;
+    msg.Message = message;
+    msg.WParam = wParam;
+    msg.LParam = lParam;
+    deliver(msg);
 }
 
 void FrameWindow::flush() {
@@ -78,14 +81,11 @@ bool FrameWindow::OverControl(int x, int y) const {
 int FrameWindow::handle(int event) {
     switch (event) {
         case FL_PUSH:
-            if (Fl::event_button() == FL_RIGHT_MOUSE && owner != nullptr &&
+            if (Fl::event_button() == FL_RIGHT_MOUSE && deliver &&
                 !OverControl(Fl::event_x(), Fl::event_y())) {
-                TMessage msg;
-                msg.Receiver = owner;
-                msg.Message = WM_FIRST + WM_RBUTTONDOWN;
-                msg.LParam = MAKELONG(static_cast<unsigned>(Unscaled(Fl::event_x())),
-                                      static_cast<unsigned>(Unscaled(Fl::event_y() - clientTop)));
-                owner->DispatchAMessage(msg.Message, msg);
+                Deliver(WM_FIRST + WM_RBUTTONDOWN, 0,
+                        MAKELONG(static_cast<unsigned>(Unscaled(Fl::event_x())),
+                                 static_cast<unsigned>(Unscaled(Fl::event_y() - clientTop))));
                 return 1;
             }
             break;

@@ -10,13 +10,14 @@
 #undef Status
 #endif
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/framework.h"
 #include "platform/internal/window_manager.h"
 #include "platform/widgets/fonts.h"
+#include "platform/wintypes.h"
 
 namespace platform {
 
@@ -35,7 +36,7 @@ class MenuBar;
 // it is when it is shown.
 class FrameWindow : public Fl_Double_Window {
   public:
-    FrameWindow(TWindowsObject* owner, int w, int h, bool isDialog);
+    FrameWindow(int w, int h, bool isDialog);
     ~FrameWindow() override;
 
     int handle(int event) override;
@@ -56,7 +57,11 @@ class FrameWindow : public Fl_Double_Window {
     // The frame around the client area: as reported, else the one the layout was made for.
     FrameExtents Frame() const;
 
-    TWindowsObject* owner;
+    // Where the window's messages go: the framework object it belongs to, which fills in the
+    // receiver. Empty for a window that belongs to none (a message box).
+    std::function<void(TMessage& msg)> deliver;
+    // Hands the message with this number and WParam to deliver, when the window has one.
+    void Deliver(unsigned message, WPARAM wParam, LPARAM lParam = 0) const;
     bool isDialog;
     // The window a dialog or message box belongs to: it stays on top of it and gets the focus
     // back when it closes.

@@ -2,11 +2,8 @@
 #pragma once
 
 class Fl_Widget;
-class TWindowsObject;
 
 namespace platform {
-
-class FrameWindow;
 
 // Holds a framework object's widget, and owns it when it is a top-level window.
 class WidgetHost {
@@ -20,10 +17,5 @@ class WidgetHost {
   private:
     bool owns_;
 };
-
-// The toolkit window of a framework object, or nullptr.
-FrameWindow* FrameOf(const TWindowsObject* object);
-// The widget of a framework object, or nullptr.
-Fl_Widget* WidgetOf(const TWindowsObject* object);
 
 }  // namespace platform

@@ -51,6 +51,10 @@ forbid "cli/ including the desktop program's layers" '"(platform|resources|shell
 # The Windows names of types and constants are shared with the toolkit-free services.
 allowed='"platform/wintypes\.h"'
 forbid "the system services including the window framework" '"platform/[a-z_]+\.h"' platform/system
+# The toolkit widgets know the framework's messages and templates, never its classes, so that
+# the framework builds on them and not the other way round.
+allowed='"platform/(wintypes|templates|textmap)\.h"'
+forbid "the toolkit widgets including the window framework" '"platform/[a-z_]+\.h"' platform/widgets
 allowed='^$'
 forbid "the window framework including the almanac or the program" '"(almanac|cli|resources|shell)/' platform
 

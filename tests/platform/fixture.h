@@ -15,6 +15,7 @@
 
 #include "platform/internal/display.h"
 #include "platform/internal/help_viewer.h"
+#include "platform/internal/widget_of.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "platform/testing_toolkit.h"
@@ -28,7 +29,6 @@
 #include "platform/widgets/static_text.h"
 #include "platform/widgets/text_area.h"
 #include "platform/widgets/text_layout.h"
-#include "platform/widgets/widget_host.h"
 
 namespace fixture {
 

@@ -9,13 +9,10 @@
 
 #include "charset/charset.h"
 #include "charset/literal.h"
+#include "files/folders.h"
 
 namespace almanac {
 namespace {
-
-bool IsAbsolute(const std::optional<std::string>& path) {
-    return path.has_value() && !path->empty() && path->front() == '/';
-}
 
 std::string Joined(std::string_view folder, std::string_view name) {
     std::string path(folder);
@@ -42,19 +39,6 @@ std::string WorkingFolder() {
     }
     folder.resize(folder.find('\0'));
     return folder;
-}
-
-// Makes folder and every missing folder above it, each readable by its owner only.
-bool MakeFolders(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    struct stat info {};
-    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Copies a regular file byte for byte under a temporary name, then gives it its name, so that a
@@ -92,12 +76,8 @@ void CopyFile(const std::string& from, const std::string& to) {
 
 std::string UserDayFolder(const std::optional<std::string>& xdgDataHome,
                           const std::optional<std::string>& home) {
-    // A relative value is to be ignored, as the XDG base directory rules say.
-    if (IsAbsolute(xdgDataHome))
-        return Joined(*xdgDataHome, "almiko");
-    if (IsAbsolute(home))
-        return Joined(*home, ".local/share/almiko");
-    return {};
+    const std::string data = files::XdgFolder(files::XdgKind::Data, xdgDataHome, home);
+    return data.empty() ? data : Joined(data, "almiko");
 }
 
 bool HoldsDayFile(const std::string& folder) {
@@ -148,7 +128,7 @@ bool PrepareUserFolder(const std::string& folder, const std::string& samples) {
     struct stat info {};
     if (folder.empty() || lstat(folder.c_str(), &info) == 0)
         return true;
-    if (!MakeFolders(folder))
+    if (!files::MakePrivateFolder(folder))
         return false;
     for (const DayFile& file : DayFileTable)
         if (IsAlmanacFile(file))

@@ -1,7 +1,5 @@
 #include "almanac/dayscan_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <string_view>
 
 #include "charset/charset.h"
+#include "files/read.h"
 
 namespace almanac::dayscan {
 namespace {
@@ -72,17 +71,9 @@ DayFileSource::~DayFileSource() {
 }
 
 bool DayFileSource::Open(const char* fileName) {
-    // O_NONBLOCK keeps a FIFO or device from hanging the open; only regular files are read.
-    fd_ = ::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
-        return false;
-    struct stat status;
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        return false;
-    }
-    return true;
+    // Only regular files are read; a FIFO or device cannot hang the open.
+    fd_ = files::OpenRegularFile(fileName).Release();
+    return fd_ >= 0;
 }
 
 std::size_t DayFileSource::ReadRaw(char* dest, std::size_t size) {

@@ -9,29 +9,15 @@
 #include <cerrno>
 #include <vector>
 
+#include "files/descriptor.h"
+
 namespace platform {
 namespace {
-
-// An open file that is closed at the end of its scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Up to limit + 1 bytes of a sane file, opened so that nothing can make the read wait: without
 // blocking, and checked again once open.
 std::optional<std::string> ReadSane(const std::string& path, std::size_t limit, std::size_t want) {
-    const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const files::Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         static_cast<std::size_t>(info.st_size) > limit) {

@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "files/descriptor.h"
+#include "files/folders.h"
+
 namespace platform {
 namespace {
 
@@ -307,47 +310,13 @@ std::string ProfilePath(const char* fileName) {
         return {};
     if (std::strchr(fileName, '/') != nullptr)
         return fileName;
-    const char* config = getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/')
-        return std::string(config) + "/" + fileName;
-    std::string home;
-    if (const char* env = getenv("HOME"); env != nullptr && env[0] == '/') {
-        home = env;
-    } else {
-        std::vector<char> buffer(16384);
-        passwd entry{};
-        passwd* found = nullptr;
-        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-            home = found->pw_dir;
-        }
-    }
-    if (home.empty())
-        return {};
-    return home + "/.config/" + fileName;
+    const std::string config = files::XdgFolder(files::XdgKind::Config);
+    return config.empty() ? config : config + "/" + fileName;
 }
 
 namespace {
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now, so that a failing close (a delayed write error) can be seen.
-    bool Close() { return close(std::exchange(fd_, -1)) == 0; }
-
-  private:
-    int fd_;
-};
+using FileDescriptor = files::Descriptor;
 
 // Lets the tests stop a write at its steps (and then change the file, or kill the writer) by
 // naming them in ALMIKO_PROFILE_STOP, separated by commas; the process stops itself with

@@ -29,7 +29,7 @@ forbid() {
 }
 
 toolkit='[<"](FL|X11)/'
-everything=(charset almanac cli platform resources shell tests bench fuzz)
+everything=(files charset almanac cli platform resources shell tests bench fuzz)
 
 # The toolkit: only the framework (not its toolkit-free system services), the framework's own
 # tests and the bare window the start-up benchmark measures against.
@@ -42,9 +42,10 @@ forbid "a toolkit header in the toolkit-free services" "$toolkit" platform/syste
 # The framework's widgets, internals and toolkit-level test helpers: only inside it and its tests.
 forbid "the window framework's internals outside it" \
     '"platform/(widgets|internal)/|"platform/testing_toolkit\.h"' \
-    charset almanac cli resources shell tests/almanac tests/charset tests/cli tests/shell bench fuzz
+    files charset almanac cli resources shell tests/files tests/almanac tests/charset tests/cli tests/shell bench fuzz
 
 # Each layer sees only those below it.
+forbid "files/ including another layer" '"(charset|almanac|cli|platform|resources|shell)/' files tests/files
 forbid "charset/ including another layer" '"(almanac|cli|platform|resources|shell)/' charset tests/charset
 forbid "almanac/ including a layer above it" '"(cli|platform|resources|shell)/' almanac tests/almanac
 forbid "cli/ including the desktop program's layers" '"(platform|resources|shell)/' cli

@@ -24,4 +24,15 @@ TimeOfDay SystemClock::Now() const {
     return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+std::chrono::sys_seconds SystemClock::Instant() const {
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+std::chrono::sys_seconds FixedClock::AsUtc(CalendarDate date, TimeOfDay time) {
+    using namespace std::chrono;
+    const sys_days day{year{date.year} / month{static_cast<unsigned>(date.month)} /
+                       std::chrono::day{static_cast<unsigned>(date.day)}};
+    return day + hours{time.hour} + minutes{time.minute} + seconds{time.second};
+}
+
 }  // namespace almanac

@@ -12,6 +12,7 @@ packages=(
     desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base bash-completion
     libical-dev python3-icalendar khal
     libnotify-dev dbus python3-dbusmock
+    libhowardhinnant-date-dev tzdata
 )
 
 missing=()

@@ -1,6 +1,5 @@
 #include "shell/worldclockdlg.h"
 
-#include "almanac/worldclock.h"
 #include "resources/ids.h"
 
 TWorldClockDialog::TWorldClockDialog(TWindowsObject* parent, TResourceId name,
@@ -19,6 +18,6 @@ void TWorldClockDialog::FillClocks() {
     SetWindowText(GetDlgItem(HWindow, ID_LOCALTIME), texts.localTime.c_str());
 }
 
-std::string TWorldClockDialog::FormatCityTime(int offset) {
-    return almanac::FormatCityTime(clock_, offset);
+std::string TWorldClockDialog::FormatCityTime(const almanac::City& city) {
+    return almanac::FormatCityTime(clock_, city);
 }

@@ -1,10 +1,11 @@
-// The world-clock dialog: the time and weekday in ten cities and the local time, as they were
-// when the dialog opened.
+// The world-clock dialog: the time and weekday in ten cities and in Finland, as they were when
+// the dialog opened.
 #pragma once
 
 #include <string>
 
 #include "almanac/clock.h"
+#include "almanac/worldclock.h"
 #include "platform/platform.h"
 
 class TWorldClockDialog : public TDialog {
@@ -15,8 +16,8 @@ class TWorldClockDialog : public TDialog {
 
     // Puts the city list and the local-time line into the dialog's two texts.
     virtual void FillClocks();
-    // The time offset hours from now, "HH:MM wd".
-    virtual std::string FormatCityTime(int offset);
+    // The city's time now, "HH:MM wd".
+    virtual std::string FormatCityTime(const almanac::City& city);
 
   private:
     const almanac::Clock& clock_;

@@ -14,7 +14,9 @@ namespace {
 
 using almanac::FixedClock;
 
-const FixedClock kWednesdayNoon({1994, 12, 7, 3}, {12, 0, 0});
+// A machine on Finnish time: noon there is 10:00 UTC.
+const FixedClock kWednesdayNoon({1994, 12, 7, 3}, {12, 0, 0},
+                                FixedClock::AsUtc({1994, 12, 7, 3}, {10, 0, 0}));
 
 using Outcome = CliOutcome;
 
@@ -249,13 +251,13 @@ TEST(CliClock, WorldClockList) {
         "\nHonolulu        \t: 00:00 ke"
         "\nLos Angeles     \t: 02:00 ke"
         "\nWashington      \t: 05:00 ke"
-        "\nRio de Janeiro  \t: 07:00 ke"
+        "\nRio de Janeiro  \t: 08:00 ke"  // summer time in Brazil, Australia and New Zealand
         "\nLontoo          \t: 10:00 ke"
         "\nMoskova         \t: 13:00 ke"
         "\nJakarta         \t: 17:00 ke"
         "\nTokio           \t: 19:00 ke"
-        "\nCanberra        \t: 20:00 ke"
-        "\nWellington      \t: 22:00 ke"
+        "\nCanberra        \t: 21:00 ke"
+        "\nWellington      \t: 23:00 ke"
         "\nSuomessa hetki sitten: 12:00 ke\n";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"clock"}, {"--raw", "clock"}}) {

@@ -20,6 +20,11 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ "$(basename "$deb")" = "almiko_${version}_$(dpkg --print-architecture).deb" ] ||
     fail "the package is named $(basename "$deb")"
 echo "package: built $(basename "$deb")"
+# The world clock needs the time-zone database and the library that reads it.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in tzdata libdate-tz3; do
+    grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "the package does not depend on $package ($depends)"
+done
 
 # Contents.
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')

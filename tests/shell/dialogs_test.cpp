@@ -236,8 +236,9 @@ TEST_F(EditFilesTest, EditorThatFailsAtOnceIsReported) {
     EXPECT_TRUE(WaitFor([] { return !platform::ReapStartedPrograms().running; }));
 }
 
-// At 12:00 on a Wednesday.
+// At 12:00 on a Wednesday in Finland (10:00 UTC).
 TEST_F(ShellTest, WorldClockShowsTheCitiesOnce) {
+    clock_.Set(kWednesday, {12, 0, 0}, almanac::FixedClock::AsUtc(kWednesday, {10, 0, 0}));
     Start();
     std::string list, local, heading;
     AnswerNextModal([&](const Modal& modal) {
@@ -245,7 +246,7 @@ TEST_F(ShellTest, WorldClockShowsTheCitiesOnce) {
         list = modal.ControlText(ID_CLOCKLIST);
         local = modal.ControlText(ID_LOCALTIME);
         // Left open over a minute, the texts stay as they were.
-        clock_.Set(kWednesday, {12, 1, 0});
+        clock_.Set(kWednesday, {12, 1, 0}, almanac::FixedClock::AsUtc(kWednesday, {10, 1, 0}));
         WaitFor([] { return false; }, 0.05);
         EXPECT_EQ(modal.ControlText(ID_LOCALTIME), local);
         modal.Click(IDOK);
@@ -255,13 +256,13 @@ TEST_F(ShellTest, WorldClockShowsTheCitiesOnce) {
               "\nHonolulu        \t: 00:00 ke"
               "\nLos Angeles     \t: 02:00 ke"
               "\nWashington      \t: 05:00 ke"
-              "\nRio de Janeiro  \t: 07:00 ke"
+              "\nRio de Janeiro  \t: 08:00 ke"
               "\nLontoo          \t: 10:00 ke"
               "\nMoskova         \t: 13:00 ke"
               "\nJakarta         \t: 17:00 ke"
               "\nTokio           \t: 19:00 ke"
-              "\nCanberra        \t: 20:00 ke"
-              "\nWellington      \t: 22:00 ke");
+              "\nCanberra        \t: 21:00 ke"
+              "\nWellington      \t: 23:00 ke");
     EXPECT_EQ(local, "Suomessa hetki sitten: 12:00 ke");
 
     // Reopened, it shows the time anew.

@@ -1,196 +1,176 @@
-// Calendar export: every entry of the day files as an iCalendar event of one year, built with
-// libical. A line gives an event for each way it shows: on its date, every week on its weekday,
-// every month on its day.
-#include <libical/ical.h>
-
+// Calendar export: every entry of the day files as iCalendar events, written as they are made.
+// Without a year, yearly, weekly and monthly entries are open repeats from this year on (a yearly
+// entry from its own year); with one, the events of that year alone.
 #include <charconv>
-#include <cstdint>
-#include <cstdio>
 #include <ctime>
-#include <map>
-#include <memory>
 #include <string>
 
-#include "almanac/calendar.h"
 #include "almanac/dayentry.h"
 #include "almanac/dayfolder.h"
+#include "almanac/dayline.h"
 #include "almanac/dayscan.h"
 #include "almanac/daytext.h"
 #include "charset/literal.h"
+#include "cli/calendar_event.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
 
 namespace cli {
 namespace {
 
-constexpr const char* kWeekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
-
-constexpr int kFirstYear = 1583;  // the first whole year of the Gregorian calendar
-constexpr int kLastYear = 9999;
-
-constexpr std::string_view kBadYear = "Vuoden pitää olla luku 1583–9999.\n"_ansi;
+constexpr std::string_view kBadYear = "Vuoden pitää olla luku 1583–2999.\n"_ansi;
 constexpr std::string_view kNotThisYear = " ei ole vuonna "_ansi;
+constexpr std::string_view kTooLate = "vuosi on kalenterin viimeisen vuoden 2999 jälkeen"_ansi;
 constexpr std::string_view kNoDay =
     "rivillä ei ole päiväystä eikä viikko- tai kuukausiavainta (katso almiko-cli check)"_ansi;
 constexpr std::string_view kLeftOut = "; merkintä jätettiin pois\n"_ansi;
+constexpr std::string_view kLongLine =
+    "rivillä on yli 1023 merkkiä; vain niistä ensimmäiset luettiin\n"_ansi;
+constexpr std::string_view kMoreLeftOut = ": samasta syystä jätettiin pois vielä "_ansi;
+constexpr std::string_view kEntries = " merkintää\n"_ansi;
 
-// FNV-1a: the same bytes give the same number on every machine and in every run.
-std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ULL) {
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
+// Notes of one cause beyond these are only counted, and the count is told at the file's end.
+constexpr int kNotesPerCause = 3;
 
-struct Calendar {
-    icalcomponent* component = icalcomponent_new_vcalendar();
-    ~Calendar() { icalcomponent_free(component); }
-};
-
-icaltimetype Date(int year, int month, int day) {
-    icaltimetype date = icaltime_null_date();
-    date.year = year;
-    date.month = month;
-    date.day = day;
-    date.is_date = 1;
-    return date;
-}
-
-// Collects the events of one day file, line by line.
-class FileExport final : public almanac::SelectedLineSink {
+// The notes about the lines of one day file on standard error.
+class Notes {
   public:
-    FileExport(const CommandContext& context, std::size_t file, int year, icalcomponent* calendar,
-               const icaltimetype& stamp)
-        : context_(context), file_(file), year_(year), calendar_(calendar), stamp_(stamp) {}
+    Notes(const CommandContext& context, std::size_t file) : context_(context), file_(file) {}
+    Notes(const Notes&) = delete;
+    Notes& operator=(const Notes&) = delete;
 
-    bool SelectedLine(std::string_view line, int countedLength) override {
-        const int number = line_;
-        // A piece that ended with its LF counts it; the next piece is then a new line.
-        if (static_cast<std::size_t>(countedLength) > line.size())
-            ++line_;
-        if (line.find_first_not_of(" \t") == std::string_view::npos)
-            return true;
-        // The same line written twice is two entries: each copy is told apart by its place
-        // among the copies, which lines added or removed elsewhere do not change.
-        const int copy = copies_[std::string(line)]++;
-        const almanac::DayEntry entry = almanac::ReadDayEntry(line);
-        bool exported = false;
-        if (entry.dated) {
-            if (entry.day <= almanac::DaysInMonth(year_, entry.month)) {
-                Add(line, copy, 'Y', Date(year_, entry.month, entry.day), nullptr, entry);
-            } else {
-                Note(number, almanac::dayline::DateKey(entry.day, entry.month) +
-                                 std::string(kNotThisYear) + std::to_string(year_));
-            }
-            exported = true;
+    ~Notes() {
+        for (const int count : counts_) {
+            if (count > kNotesPerCause)
+                Write(std::string(kMoreLeftOut) + std::to_string(count - kNotesPerCause) +
+                      std::string(kEntries));
         }
-        if (entry.weekday >= 0) {
-            // The first day of the year on that weekday; libical counts Sunday as 1.
-            icaltimetype first = Date(year_, 1, 1);
-            first.day += (entry.weekday - (icaltime_day_of_week(first) - 1) + 7) % 7;
-            const std::string rule = std::string("FREQ=WEEKLY;BYDAY=") + kWeekdays[entry.weekday];
-            Add(line, copy, 'W', first, rule.c_str(), entry);
-            exported = true;
-        }
-        if (entry.monthDay > 0) {
-            // January has every day of the month.
-            const std::string rule = "FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(entry.monthDay);
-            Add(line, copy, 'M', Date(year_, 1, entry.monthDay), rule.c_str(), entry);
-            exported = true;
-        }
-        if (!exported)
-            Note(number, std::string(kNoDay));
-        return true;
     }
+
+    // what tells the cause of the line's note; once there have been a few, only the count.
+    void Add(calendar::LeftOut cause, int line, const std::string& what) {
+        if (++counts_[static_cast<std::size_t>(cause)] <= kNotesPerCause)
+            Write(":" + std::to_string(line) + ": " + what + std::string(kLeftOut));
+    }
+
+    void LongLine(int line) { Write(":" + std::to_string(line) + ": " + std::string(kLongLine)); }
 
   private:
-    void Add(std::string_view line, int copy, char kind, const icaltimetype& start,
-             const char* rule, const almanac::DayEntry& entry) {
-        icalcomponent* event = icalcomponent_new_vevent();
-        std::string uidSource = std::string(almanac::DayFileTable[file_].fileName) + '\n';
-        uidSource += line;
-        uidSource += '\n' + std::to_string(copy) + kind;
-        char uid[64];
-        std::snprintf(uid, sizeof uid, "%016llx-%d@almiko",
-                      static_cast<unsigned long long>(Fnv1a(uidSource)), year_);
-        icalcomponent_add_property(event, icalproperty_new_uid(uid));
-        icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp_));
-        icalcomponent_add_property(event, icalproperty_new_dtstart(start));
-        icaltimetype end = start;
-        icaltime_adjust(&end, 1, 0, 0, 0);
-        icalcomponent_add_property(event, icalproperty_new_dtend(end));
-        if (rule != nullptr) {
-            std::string until = std::string(rule) + ";UNTIL=" + std::to_string(year_) + "1231";
-            icalcomponent_add_property(
-                event, icalproperty_new_rrule(icalrecurrencetype_from_string(until.c_str())));
-        }
-        std::string summary = TerminalText(entry.text);
-        if (entry.year > 0 && kind == 'Y')
-            summary += " (" + std::to_string(entry.year) + ")";
-        const std::string category = TerminalText(almanac::DayFileTable[file_].category);
-        if (summary.find_first_not_of(' ') == std::string::npos)
-            summary = category;
-        icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
-        icalcomponent_add_property(event, icalproperty_new_categories(category.c_str()));
-        icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-        icalcomponent_add_component(calendar_, event);
-    }
-
-    void Note(int line, const std::string& what1252) {
-        context_.err << TerminalText(std::string(almanac::DayFileTable[file_].fileName) + ":" +
-                                     std::to_string(line) + ": " + what1252 +
-                                     std::string(kLeftOut));
+    void Write(const std::string& text1252) {
+        context_.err << TerminalText(almanac::DayFileTable[file_].fileName + text1252);
     }
 
     const CommandContext& context_;
     std::size_t file_;
-    int year_;
-    icalcomponent* calendar_;
-    icaltimetype stamp_;
+    int counts_[3] = {};
+};
+
+// Turns the lines of one day file into events and writes each as soon as it is made.
+class FileExport final : public almanac::SelectedLineSink {
+  public:
+    FileExport(const CommandContext& context, std::size_t file, const calendar::Span& span,
+               const icaltimetype& stamp)
+        : context_(context), file_(file), span_(span), stamp_(stamp), notes_(context, file) {}
+
+    bool SelectedLine(std::string_view line, int countedLength) override {
+        const int number = line_;
+        const bool continued = continued_;
+        // A piece that ended with its LF counts it; the next piece is then a new line. One that
+        // did not is followed by the rest of its line.
+        const bool endsLine = static_cast<std::size_t>(countedLength) > line.size();
+        continued_ = !endsLine;
+        if (endsLine)
+            ++line_;
+        if (continued) {
+            // The rest of a long line is no entry of its own: the line is told once.
+            if (!line.empty() && !toldLong_)
+                notes_.LongLine(number);
+            toldLong_ = toldLong_ || !line.empty();
+            if (endsLine)
+                toldLong_ = false;
+            return true;
+        }
+        if (line.find_first_not_of(" \t") == std::string_view::npos)
+            return true;
+        // The same line written twice is two entries: each copy is told apart by its place
+        // among the copies, which lines added or removed elsewhere do not change.
+        const calendar::Entry entry{file_, line, copies_.Next(line)};
+        const calendar::EntryEvents made = calendar::BuildEvents(entry, span_, stamp_);
+        for (const calendar::Component& event : made.events) {
+            char* text = icalcomponent_as_ical_string_r(event.get());
+            context_.out << text;
+            icalmemory_free_buffer(text);
+        }
+        for (const calendar::LeftOut cause : made.leftOut)
+            notes_.Add(cause, number, Why(cause, line));
+        return true;
+    }
+
+  private:
+    std::string Why(calendar::LeftOut cause, std::string_view line) const {
+        switch (cause) {
+            case calendar::LeftOut::NotInYear: {
+                const almanac::DayEntry entry = almanac::ReadDayEntry(line);
+                return almanac::dayline::DateKey(entry.day, entry.month) +
+                       std::string(kNotThisYear) + std::to_string(span_.firstYear);
+            }
+            case calendar::LeftOut::YearTooLate:
+                return std::string(kTooLate);
+            case calendar::LeftOut::NoDay:
+                break;
+        }
+        return std::string(kNoDay);
+    }
+
+    const CommandContext& context_;
+    std::size_t file_;
+    const calendar::Span& span_;
+    const icaltimetype& stamp_;
+    Notes notes_;
+    calendar::CopyCounter copies_;
     int line_ = 1;
-    std::map<std::string, int> copies_;
+    bool continued_ = false;
+    bool toldLong_ = false;
 };
 
 bool ParseYear(std::string_view text, int& year) {
     if (text.size() != 4)
         return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), year);
-    return error == std::errc() && end == text.data() + text.size() && year >= kFirstYear &&
-           year <= kLastYear;
+    return error == std::errc() && end == text.data() + text.size() &&
+           year >= calendar::kFirstYear && year <= calendar::kLastYear;
 }
 
 }  // namespace
 
 int Ics(const CommandContext& context, std::span<const std::string> operands) {
-    int year = context.clock.Today().year;
-    if (!operands.empty() && !ParseYear(operands[0], year)) {
+    calendar::Span span{context.clock.Today().year, !operands.empty()};
+    if ((span.oneYear && !ParseYear(operands[0], span.firstYear)) ||
+        span.firstYear < calendar::kFirstYear || span.firstYear > calendar::kLastYear) {
         context.err << TerminalText(kBadYear);
         return kRefused;
     }
 
-    Calendar calendar;
-    icalcomponent_add_property(calendar.component, icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.component,
-                               icalproperty_new_prodid("-//Almiko//almiko-cli//FI"));
-    icalcomponent_add_property(calendar.component, icalproperty_new_calscale("GREGORIAN"));
-    icalproperty* name = icalproperty_new_x("Almiko");
-    icalproperty_set_x_name(name, "X-WR-CALNAME");
-    icalcomponent_add_property(calendar.component, name);
+    // The calendar's own lines come first, the events as they are made, then its end.
+    const calendar::Component envelope = calendar::NewCalendar();
+    char* whole = icalcomponent_as_ical_string_r(envelope.get());
+    std::string_view text = whole;
+    constexpr std::string_view kEnd = "END:VCALENDAR\r\n";
+    if (text.ends_with(kEnd))
+        text.remove_suffix(kEnd.size());
+    context.out << text;
+    icalmemory_free_buffer(whole);
 
     const icaltimetype stamp =
         icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
     const std::string_view everyLine[] = {std::string_view()};
     for (std::size_t file = 0; file < almanac::DayFileTable.size(); ++file) {
-        FileExport sink(context, file, year, calendar.component, stamp);
+        FileExport sink(context, file, span, stamp);
         almanac::ScanDayFile(
             almanac::DayFilePath(context.folder, almanac::DayFileTable[file]).c_str(), everyLine,
             sink);
     }
-
-    char* text = icalcomponent_as_ical_string_r(calendar.component);
-    context.out << text;
-    icalmemory_free_buffer(text);
+    context.out << kEnd;
     return kSuccess;
 }
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""almiko-cli ics read by programs that are not ours: python3-icalendar parses the export, and
-khal imports it into a calendar folder (twice: the second import must update, not duplicate) and
-lists days of it.  Usage: ics_readers.py ALMIKO_CLI"""
+"""almiko-cli ics read by programs that are not ours: python3-icalendar and python3-vobject parse
+the export, and khal imports it into a calendar folder (twice: the second import must update, not
+duplicate) and lists days of it; the open export of two different years imports as one set of
+repeating events.  Usage: ics_readers.py ALMIKO_CLI"""
 import os
 import subprocess
 import sys
 import tempfile
-from datetime import date
+from datetime import date, timedelta
 
 import icalendar
+import vobject
 
 cli = sys.argv[1]
 LONG = "Pitkä merkintä, jonka ääkköset osuvat taitettujen rivien rajoille: " + "äö" * 40
@@ -72,6 +74,30 @@ with tempfile.TemporaryDirectory() as top:
     if len(uids) != len(events):
         fail("UIDs not unique: %s" % uids)
 
+    # python3-vobject
+    read = []
+    for event in vobject.readOne(exported.decode("utf-8")).vevent_list:
+        start = event.dtstart.value
+        if event.dtend.value - start != timedelta(days=1):
+            fail("vobject: not one whole day: %s" % event)
+        rule = None
+        if hasattr(event, "rrule"):
+            parts = dict(p.split("=") for p in event.rrule.value.split(";"))
+            rule = (parts["FREQ"], parts.get("BYDAY"),
+                    int(parts["BYMONTHDAY"]) if "BYMONTHDAY" in parts else None)
+        read.append((start, rule, event.summary.value, event.categories.value[0]))
+    if read != EXPECTED:
+        fail("vobject read\n%s\nexpected\n%s" % ("\n".join(map(repr, read)),
+                                                  "\n".join(map(repr, EXPECTED))))
+
+    # The first and the last year the export takes: every date in its year, a day long.
+    for year in (1583, 2999):
+        text = run([cli, "-d", folder, "ics", str(year)]).stdout.decode("utf-8")
+        for event in vobject.readOne(text).vevent_list:
+            start = event.dtstart.value
+            if start.year != year or event.dtend.value - start != timedelta(days=1):
+                fail("vobject: %s in the export of %d" % (event, year))
+
     # khal, headless, in a folder of its own
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(top, "data"),
                XDG_CONFIG_HOME=os.path.join(top, "config"), XDG_CACHE_HOME=os.path.join(top, "cache"),
@@ -108,4 +134,27 @@ with tempfile.TemporaryDirectory() as top:
     if listed("2028-01-03"):
         fail("a weekly event goes on past its year")
 
-print("ok: icalendar and khal read %d events" % len(EXPECTED))
+    # The open export, made in two different years and imported into one calendar: the second
+    # import updates the first one's events, and the yearly ones go on.
+    vdir = os.path.join(top, "open")
+    os.mkdir(vdir)
+    with open(config, "w") as f:
+        f.write("[calendars]\n[[almiko]]\npath = %s\ntype = calendar\n"
+                "[locale]\ndateformat = %%Y-%%m-%%d\nlongdateformat = %%Y-%%m-%%d\n"
+                "[default]\ndefault_calendar = almiko\n" % vdir)
+    for year in ("2027", "2028"):
+        made = run(["faketime", "-f", "@%s-06-01 12:00:00" % year, cli, "-d", folder, "ics"],
+                   env=dict(os.environ, NO_FAKE_STAT="1")).stdout
+        with open(ics, "wb") as f:
+            f.write(made)
+        run(khal + ["import", "--batch", "-a", "almiko", ics], env=env)
+        # 29.02. too, from the first leap year on
+        if len(os.listdir(vdir)) != len(EXPECTED) + 1:
+            fail("khal holds %d events after the open import of %s" % (len(os.listdir(vdir)), year))
+    got = listed("2034-12-24")
+    if sorted(got) != ["Aatami, Eeva [Nimipäivät]", "Tarja Halonen (1943) [Syntymäpäivät]"]:
+        fail("khal list 2034-12-24 of the open export:\n%s" % "\n".join(got))
+    if listed("2032-02-29") != ["Karkauspäivä [Nimipäivät]"] or listed("2031-03-01"):
+        fail("khal: 29.02. of the open export not in leap years alone")
+
+print("ok: icalendar, vobject and khal read %d events" % len(EXPECTED))

@@ -128,9 +128,6 @@ TEST_F(IcsTest, LeapYearAndThisYear) {
                         "20280229 | Karkausp\u00e4iv\u00e4 | Nimip\u00e4iv\u00e4t"),
               leap.events.end());
     EXPECT_EQ(leap.err.find("29.02."), std::string::npos);
-    // Without a year, the clock's year.
-    const Export now = RunIcs({"ics"});
-    EXPECT_EQ(now.events.front(), "20261224 | Aatami, Eeva | Nimip\u00e4iv\u00e4t");
 }
 
 TEST_F(IcsTest, UidsStayWithTheirLines) {
@@ -150,13 +147,80 @@ TEST_F(IcsTest, UidsStayWithTheirLines) {
 
 TEST_F(IcsTest, YearsTheProgramRefuses) {
     WriteFixture();
-    for (const char* year : {"1582", "10000", "027", "x", "", "2027x", "+202"}) {
+    for (const char* year : {"1582", "3000", "9999", "10000", "027", "x", "", "2027x", "+202"}) {
         std::ostringstream out, err;
         const std::vector<std::string> args = {"ics", year};
         EXPECT_EQ(cli::RunCli(args, kClock, out, err), 2) << year;
         EXPECT_EQ(out.str(), "") << year;
-        EXPECT_EQ(err.str(), "Vuoden pit\u00e4\u00e4 olla luku 1583\u20139999.\n") << year;
+        EXPECT_EQ(err.str(), "Vuoden pit\u00e4\u00e4 olla luku 1583\u20132999.\n") << year;
     }
+}
+
+// Without a year: open repeats from this year on (a yearly entry from its own year, 29.02. from
+// the first leap year), with UIDs that another year's export gives again.
+TEST_F(IcsTest, OpenRepeatsWithoutAYear) {
+    WriteFixture();
+    const Export run = RunIcs({"ics"});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> expected = {
+        "20261224 FREQ=YEARLY | Aatami, Eeva | Nimip\u00e4iv\u00e4t",
+        "20280229 FREQ=YEARLY | Karkausp\u00e4iv\u00e4 | Nimip\u00e4iv\u00e4t",
+        "19171206 FREQ=YEARLY | Suomi; itsen\u00e4inen (1917) | Syntym\u00e4p\u00e4iv\u00e4t",
+        // 5 January 2026 is the year's first Monday, 4 January its first Sunday.
+        "20260105 FREQ=WEEKLY;BYDAY=MO | Viikkopalaveri | Muista",
+        "20260104 FREQ=WEEKLY;BYDAY=SU | Sunnuntai | Muista",
+        "20260105 FREQ=MONTHLY;BYMONTHDAY=5 | Vuokra | Muista",
+        "20260131 FREQ=MONTHLY;BYMONTHDAY=31 | Kuun viimeinen | Muista",
+        "20260105 FREQ=MONTHLY;BYMONTHDAY=5 | Vuokra | Muista",
+        "20261224 FREQ=YEARLY | Jouluaatto ja perjantait | Muista",
+        "20260102 FREQ=WEEKLY;BYDAY=FR | Jouluaatto ja perjantait | Muista",
+        "20260101 FREQ=YEARLY | P\u00e4iv\u00e4n sana \u201c?[2J\u201d | P\u00e4iv\u00e4n sana",
+    };
+    EXPECT_EQ(run.events, expected);
+    // The same entries a year later: the same UIDs, so a calendar updates what it has.
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {"ics"};
+    const almanac::FixedClock nextYear({2027, 3, 1, 1}, {8, 0, 0});
+    ASSERT_EQ(cli::RunCli(args, nextYear, out, err), 0);
+    for (const std::string& uid : run.uids) {
+        EXPECT_NE(out.str().find("UID:" + uid + "\r\n"), std::string::npos) << uid;
+        EXPECT_NE(out.str().find("X-ALMIKO-ENTRY:" + uid.substr(0, uid.find('@')) + "\r\n"),
+                  std::string::npos)
+            << uid;
+    }
+}
+
+// The first and the last year the export takes: every date of them written right, 31.12. of
+// the last one ending on a day the calendar library still writes.
+TEST_F(IcsTest, FirstAndLastYears) {
+    Write("ALMIKO.NIM", " 01.01.0000  Alku\r\n 31.12.0000  Loppu\r\n 29.02.0000  Karkaus\r\n");
+    Write("ALMIKO.MUI", " 00.00.VVV1  Maanantai\r\n 00.00.KK31  Kuun loppu\r\n");
+    struct Case {
+        const char* year;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"1583",
+         {"15830101 | Alku | Nimip\u00e4iv\u00e4t", "15831231 | Loppu | Nimip\u00e4iv\u00e4t",
+          "15830103 FREQ=WEEKLY;UNTIL=15831231;BYDAY=MO | Maanantai | Muista",
+          "15830131 FREQ=MONTHLY;UNTIL=15831231;BYMONTHDAY=31 | Kuun loppu | Muista"}},
+        {"2999",
+         {"29990101 | Alku | Nimip\u00e4iv\u00e4t", "29991231 | Loppu | Nimip\u00e4iv\u00e4t",
+          "29990107 FREQ=WEEKLY;UNTIL=29991231;BYDAY=MO | Maanantai | Muista",
+          "29990131 FREQ=MONTHLY;UNTIL=29991231;BYMONTHDAY=31 | Kuun loppu | Muista"}},
+    };
+    for (const Case& c : cases) {
+        const Export run = RunIcs({"ics", c.year});
+        EXPECT_EQ(run.status, 0) << c.year;
+        EXPECT_EQ(run.events, c.events) << c.year;
+        EXPECT_EQ(run.err, "ALMIKO.NIM:3: 29.02. ei ole vuonna " + std::string(c.year) +
+                               "; merkint\u00e4 j\u00e4tettiin pois\n");
+    }
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {"ics", "2999"};
+    cli::RunCli(args, kClock, out, err);
+    EXPECT_NE(out.str().find("DTEND;VALUE=DATE:30000101\r\n"), std::string::npos);
+    EXPECT_EQ(out.str().find("00000000"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "cli/calendar_event.h"
+
+#include <cstdio>
+
+#include "almanac/calendar.h"
+#include "almanac/dayentry.h"
+#include "almanac/dayfiles.h"
+#include "cli/cli.h"
+
+namespace cli::calendar {
+namespace {
+
+constexpr const char* kWeekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+
+icaltimetype Date(int year, int month, int day) {
+    icaltimetype date = icaltime_null_date();
+    date.year = year;
+    date.month = month;
+    date.day = day;
+    date.is_date = 1;
+    return date;
+}
+
+// Builds the events of one entry in turn.
+class EventMaker {
+  public:
+    EventMaker(const Entry& entry, const Span& span, const icaltimetype& stamp)
+        : entry_(entry),
+          span_(span),
+          stamp_(stamp),
+          fields_(almanac::ReadDayEntry(entry.line)),
+          category_(TerminalText(almanac::DayFileTable[entry.file].category)) {}
+
+    EntryEvents Make() {
+        bool shows = false;
+        if (fields_.dated) {
+            shows = true;
+            Dated();
+        }
+        if (fields_.weekday >= 0) {
+            shows = true;
+            // The first day of the year on that weekday; libical counts Sunday as 1.
+            icaltimetype first = Date(span_.firstYear, 1, 1);
+            first.day += (fields_.weekday - (icaltime_day_of_week(first) - 1) + 7) % 7;
+            Add('W', first, std::string("FREQ=WEEKLY;BYDAY=") + kWeekdays[fields_.weekday]);
+        }
+        if (fields_.monthDay > 0) {
+            shows = true;
+            // January has every day of the month.
+            Add('M', Date(span_.firstYear, 1, fields_.monthDay),
+                "FREQ=MONTHLY;BYMONTHDAY=" + std::to_string(fields_.monthDay));
+        }
+        if (!shows)
+            result_.leftOut.push_back(LeftOut::NoDay);
+        return std::move(result_);
+    }
+
+  private:
+    void Dated() {
+        const int month = fields_.month, day = fields_.day;
+        if (span_.oneYear) {
+            if (day <= almanac::DaysInMonth(span_.firstYear, month))
+                Add('Y', Date(span_.firstYear, month, day), {});
+            else
+                result_.leftOut.push_back(LeftOut::NotInYear);
+            return;
+        }
+        // From the entry's own year, else from the first year covered; 29.02. from the first
+        // leap year on.
+        int year = fields_.year > 0 ? fields_.year : span_.firstYear;
+        while (day > almanac::DaysInMonth(year, month)) ++year;
+        if (year > kLastYear) {
+            result_.leftOut.push_back(LeftOut::YearTooLate);
+            return;
+        }
+        Add('Y', Date(year, month, day), "FREQ=YEARLY");
+    }
+
+    void Add(char kind, const icaltimetype& start, const std::string& rule) {
+        icalcomponent* event = icalcomponent_new_vevent();
+        std::string uidSource = std::string(almanac::DayFileTable[entry_.file].fileName) + '\n';
+        uidSource += entry_.line;
+        uidSource += '\n' + std::to_string(entry_.copy) + kind;
+        char id[32];
+        std::snprintf(id, sizeof id, "%016llx",
+                      static_cast<unsigned long long>(StableHash(uidSource)));
+        std::string uid = id;
+        if (span_.oneYear)
+            uid += "-" + std::to_string(span_.firstYear);
+        icalproperty* own = icalproperty_new_x(uid.c_str());
+        icalproperty_set_x_name(own, kOwnProperty);
+        icalcomponent_add_property(event, icalproperty_new_uid((uid + "@almiko").c_str()));
+        icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp_));
+        icalcomponent_add_property(event, icalproperty_new_dtstart(start));
+        icaltimetype end = start;
+        icaltime_adjust(&end, 1, 0, 0, 0);
+        icalcomponent_add_property(event, icalproperty_new_dtend(end));
+        if (!rule.empty()) {
+            std::string full = rule;
+            if (span_.oneYear && kind != 'Y')
+                full += ";UNTIL=" + std::to_string(span_.firstYear) + "1231";
+            icalcomponent_add_property(
+                event, icalproperty_new_rrule(icalrecurrencetype_from_string(full.c_str())));
+        }
+        std::string summary = TerminalText(fields_.text);
+        if (fields_.year > 0 && kind == 'Y')
+            summary += " (" + std::to_string(fields_.year) + ")";
+        if (summary.find_first_not_of(' ') == std::string::npos)
+            summary = category_;
+        icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
+        icalcomponent_add_property(event, icalproperty_new_categories(category_.c_str()));
+        icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+        icalcomponent_add_property(event, own);
+        result_.events.emplace_back(event);
+    }
+
+    const Entry& entry_;
+    const Span& span_;
+    const icaltimetype& stamp_;
+    almanac::DayEntry fields_;
+    std::string category_;
+    EntryEvents result_;
+};
+
+}  // namespace
+
+std::uint64_t StableHash(std::string_view bytes, std::uint64_t hash) {
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+EntryEvents BuildEvents(const Entry& entry, const Span& span, const icaltimetype& stamp) {
+    return EventMaker(entry, span, stamp).Make();
+}
+
+Component NewCalendar() {
+    Component calendar(icalcomponent_new_vcalendar());
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar.get(),
+                               icalproperty_new_prodid("-//Almiko//almiko-cli//FI"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+    icalproperty* name = icalproperty_new_x("Almiko");
+    icalproperty_set_x_name(name, "X-WR-CALNAME");
+    icalcomponent_add_property(calendar.get(), name);
+    return calendar;
+}
+
+bool IsOwnEvent(icalcomponent* event) {
+    for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_X_PROPERTY);
+         property != nullptr; property = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(property);
+        if (name != nullptr && std::string_view(name) == kOwnProperty)
+            return true;
+    }
+    return false;
+}
+
+int CopyCounter::Next(std::string_view line) {
+    return seen_[StableHash(line)]++;
+}
+
+}  // namespace cli::calendar

@@ -82,8 +82,12 @@ constexpr std::string_view kNeedsOperand = " tarvitsee argumentin ";
 
 // The options, wherever they stand on the line; "--" ends them.
 constexpr Option kOptions[] = {
-    {"--folder", "-d", true},  {"--raw"},        {"--quiet"},
-    {"--autostart", {}, true}, {"--help", "-h"}, {"--version"},
+    {"--folder", "-d", true},
+    {"--raw"},
+    {"--quiet"},
+    {"--autostart", {}, true},
+    {"--help", "-h"},
+    {"--version"},
 };
 
 // The commands, and how many operands each takes (the operand's name as the usage shows it).
@@ -259,8 +263,8 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
     if (line.Has("--autostart") && command != "notify")
         return UsageError(err, "--autostart kuuluu komennolle notify");
     Output output(line.Has("--raw"), out);
-    const CommandContext context{clock, folder.path, line.Has("--raw"), line.Has("--quiet"),
-                                 out,   err};
+    const CommandContext context{clock, folder.path, line.Has("--raw"), line.Has("--quiet"), out,
+                                 err};
     const std::span<const std::string> operands = std::span(line.operands).subspan(1);
     if (command == "today")
         return Today(clock, folder.path, context.quiet, output);

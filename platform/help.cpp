@@ -2,6 +2,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Help_View.H>
+#include <FL/Fl_JPEG_Image.H>
+#include <FL/Fl_PNG_Image.H>
+#include <FL/Fl_Shared_Image.H>
+#include <FL/fl_draw.H>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +13,7 @@
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,11 +45,18 @@ class HelpWindow : public Fl_Double_Window {
     }
     Fl_Help_View* view;
     std::string title;
+    // The pictures the document's check let through, by the absolute paths the page names them
+    // with; kept while the window lives, since the viewer asks again for a page it lets go.
+    std::set<std::string> pictures;
 
   private:
-    // The viewer would read a linked file itself, whatever it is: a link to another file is
-    // shown through the same checks as the document, once the click has been handled; nothing
-    // is fetched from off the computer.
+    // The viewer asks here for every picture it shows and every link followed, and a picture
+    // it gets no file for brings it down. The page names its pictures by absolute paths and its
+    // links to files with "file:", so the two never meet. A picture is given its file when the
+    // check let it through, else a name that is no file, which shows as a broken picture. The
+    // viewer would read a linked file itself, whatever it is: a link to another file is shown
+    // through the same checks as the document, once the click has been handled; nothing is
+    // fetched from off the computer.
     static const char* StayLocal(Fl_Widget*, const char* uri);
 };
 
@@ -91,12 +103,27 @@ std::string FindHelpFile(const std::string& name) {
     return {};
 }
 
+// The folder of path, absolute: the page names its pictures and links by absolute paths.
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos)
-        return slash == 0 ? "/" : path.substr(0, slash);
-    char folder[4096];
-    return getcwd(folder, sizeof folder) != nullptr ? folder : "";
+    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+    if (!folder.empty() && folder.front() == '/')
+        return folder;
+    char working[4096];
+    if (getcwd(working, sizeof working) == nullptr)
+        return folder;
+    return folder.empty() ? working : std::string(working) + "/" + folder;
+}
+
+// The viewer's pictures come from the files the document's check let through, and only in the
+// formats it checks.
+Fl_Image* CheckedPicture(const char* name, uchar* header, int size) {
+    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G'};
+    if (size >= 4 && std::equal(kPng, kPng + 4, header))
+        return new Fl_PNG_Image(name);
+    if (size >= 2 && header[0] == 0xFF && header[1] == 0xD8)
+        return new Fl_JPEG_Image(name);
+    return nullptr;
 }
 
 // Gives the view the document at path, made safe; false when it cannot be read as a sane file.
@@ -104,7 +131,9 @@ bool ShowDocument(HelpWindow& window, const std::string& path) {
     const std::optional<std::string> text = platform::ReadHelpDocument(path);
     if (!text)
         return false;
-    const std::string page = platform::SafeHelpPage(*text, FolderOf(path));
+    std::vector<std::string> pictures;
+    const std::string page = platform::SafeHelpPage(*text, FolderOf(path), &pictures);
+    window.pictures.insert(pictures.begin(), pictures.end());
     window.view->value(page.c_str());
     window.view->topline(0);
     return true;
@@ -120,7 +149,17 @@ void ShowLinkedLater(void* data) {
 }
 
 const char* HelpWindow::StayLocal(Fl_Widget*, const char* uri) {
-    if (const std::optional<std::string> file = platform::LinkedFile(uri != nullptr ? uri : ""))
+    const std::string name = uri != nullptr ? uri : "";
+    if (name.starts_with('/')) {
+        const HelpState& help = Help();
+        if (help.window) {
+            const auto picture = help.window->pictures.find(name);
+            if (picture != help.window->pictures.end())
+                return picture->c_str();
+        }
+        return "";
+    }
+    if (const std::optional<std::string> file = platform::LinkedFile(name))
         Fl::add_timeout(0.0, ShowLinkedLater, new std::string(*file));
     return nullptr;
 }
@@ -153,6 +192,8 @@ bool WinHelp(HWND owner, const char* helpFile, unsigned command, unsigned long) 
     if (command != HELP_INDEX)
         return false;
     platform::OpenDisplay();
+    static const bool pictures = (Fl_Shared_Image::add_handler(CheckedPicture), true);
+    (void)pictures;
     const std::string name = charset::Utf8From1252(helpFile != nullptr ? helpFile : "");
     HelpState& help = Help();
     const bool opening = !help.window;
@@ -218,6 +259,24 @@ int HelpViewerOverhang() {
     const int overhang = view.leftline();
     view.leftline(left);
     return overhang;
+}
+
+Fl_Window* HelpViewerWindow() {
+    return Help().window.get();
+}
+
+bool HelpViewerPixels(std::vector<unsigned char>& rgb, int& w, int& h) {
+    HelpState& help = Help();
+    if (!help.window || !help.window->shown())
+        return false;
+    HelpWindow& window = *help.window;
+    window.redraw();
+    Fl::flush();
+    w = window.w();
+    h = window.h();
+    rgb.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0);
+    window.make_current();
+    return fl_read_image(rgb.data(), 0, 0, w, h) != nullptr;
 }
 
 }  // namespace platform

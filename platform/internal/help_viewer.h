@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+class Fl_Window;
 
 namespace platform {
 
@@ -13,5 +16,10 @@ bool HelpViewerShown(std::string* text);
 bool HelpViewerBox(int& x, int& y, int& w, int& h);
 // How far the shown document reaches past the viewer's right edge, in pixels (tests).
 int HelpViewerOverhang();
+// The help viewer's window, or nullptr (tests).
+Fl_Window* HelpViewerWindow();
+// The help viewer's window as drawn, three bytes (red, green, blue) a pixel, row by row; false
+// when it is not shown (tests).
+bool HelpViewerPixels(std::vector<unsigned char>& rgb, int& w, int& h);
 
 }  // namespace platform

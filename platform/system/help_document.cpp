@@ -194,15 +194,18 @@ std::string InFolder(const std::string& folder, const std::string& path) {
     return folder.back() == '/' ? folder + path : folder + "/" + path;
 }
 
-std::string SafeImage(std::string_view inside, const std::string& folder) {
+std::string SafeImage(std::string_view inside, const std::string& folder,
+                      std::vector<std::string>* pictures) {
     const std::vector<Attribute> attributes = Attributes(inside);
     const Attribute* source = Find(attributes, "src");
     const Attribute* alt = Find(attributes, "alt");
     const std::string path = source != nullptr && !LeavesTheComputer(source->value)
                                  ? InFolder(folder, WithoutFileScheme(source->value))
                                  : std::string();
-    if (path.empty() || !Quotable(path) || !IsSafeHelpImage(path))
+    if (!path.starts_with('/') || !Quotable(path) || !IsSafeHelpImage(path))
         return alt != nullptr ? EscapeHtml(alt->value) : std::string();
+    if (pictures != nullptr)
+        pictures->push_back(path);
     std::string tag = "<img src=\"" + path + "\"";
     for (const char* size : {"width", "height", "border"}) {
         const Attribute* given = Find(attributes, size);
@@ -218,8 +221,8 @@ std::string SafeImage(std::string_view inside, const std::string& folder) {
     return tag + ">";
 }
 
-// A link to another file, named by its absolute path; a link within the page, or off the
-// computer, as it stands.
+// A link to another file, named by "file:" and its absolute path; a link within the page, or
+// off the computer, as it stands.
 std::string SafeLink(std::string_view tag, std::string_view inside, const std::string& folder) {
     const std::vector<Attribute> attributes = Attributes(inside);
     const Attribute* target = Find(attributes, "href");
@@ -229,8 +232,8 @@ std::string SafeLink(std::string_view tag, std::string_view inside, const std::s
     }
     const std::string path = InFolder(folder, WithoutFileScheme(target->value));
     std::string rebuilt = "<a";
-    if (Quotable(path))
-        rebuilt += " href=\"" + path + "\"";
+    if (path.starts_with('/') && Quotable(path))
+        rebuilt += " href=\"file:" + path + "\"";
     const Attribute* name = Find(attributes, "name");
     if (name != nullptr && Quotable(name->value))
         rebuilt += " name=\"" + name->value + "\"";
@@ -278,7 +281,8 @@ bool IsSafeHelpImage(const std::string& path) {
     return head.has_value() && (SafePng(*head) || SafeJpeg(*head));
 }
 
-std::string SafeHelpPage(std::string_view html, const std::string& folder) {
+std::string SafeHelpPage(std::string_view html, const std::string& folder,
+                         std::vector<std::string>* pictures) {
     std::string page;
     page.reserve(html.size());
     std::size_t at = 0;
@@ -301,7 +305,7 @@ std::string SafeHelpPage(std::string_view html, const std::string& folder) {
                     !std::isalnum(static_cast<unsigned char>(body[name.size()])));
         };
         if (named("img"))
-            page += SafeImage(body.substr(3), folder);
+            page += SafeImage(body.substr(3), folder, pictures);
         else if (named("a"))
             page += SafeLink(tag, body.substr(1), folder);
         else

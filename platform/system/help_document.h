@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -29,9 +30,12 @@ bool IsSafeHelpImage(const std::string& path);
 // The page as the viewer may be given it. A picture (<img>) whose source, taken from folder when
 // relative, is not a safe picture becomes its alt text; a safe one is named by its absolute path,
 // with a size the page asks for kept only within kMaxHelpImageSide. A link (<a href>) to another
-// file is named by its absolute path, since the viewer would take it from the working folder;
-// the file is checked when the link is followed. Everything else stays as it is.
-std::string SafeHelpPage(std::string_view html, const std::string& folder);
+// file is named by "file:" and its absolute path, since the viewer would take it from the working
+// folder, and so never by a name a picture has; the file is checked when the link is followed.
+// Everything else stays as it is. pictures, when given, receives the paths of the pictures let
+// through.
+std::string SafeHelpPage(std::string_view html, const std::string& folder,
+                         std::vector<std::string>* pictures = nullptr);
 
 // Text as HTML shows it: '<', '>' and '&' written as entities.
 std::string EscapeHtml(std::string_view text);

@@ -8,10 +8,49 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 
 namespace {
+
+// 16 x 16 pictures of one colour each: a PNG in red (d0 10 20), a JPEG in blue (10 30 d0).
+const std::string kRedPng(
+    "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x10\x00\x00"
+    "\x00\x10\x08\x02\x00\x00\x00\x90\x91\x68\x36\x00\x00\x00\x16\x49\x44\x41\x54\x78\xDA\x63"
+    "\xB8\x20\xA0\x40\x12\x62\x18\xD5\x30\xAA\x61\xF8\x6A\x00\x00\xCA\x08\x00\x10\x9A\xFE\xF2"
+    "\x69\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+    79);
+const std::string kBlueJpeg(
+    "\xFF\xD8\xFF\xE0\x00\x10\x4A\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xDB"
+    "\x00\x43\x00\x03\x02\x02\x03\x02\x02\x03\x03\x03\x03\x04\x03\x03\x04\x05\x08\x05\x05\x04"
+    "\x04\x05\x0A\x07\x07\x06\x08\x0C\x0A\x0C\x0C\x0B\x0A\x0B\x0B\x0D\x0E\x12\x10\x0D\x0E\x11"
+    "\x0E\x0B\x0B\x10\x16\x10\x11\x13\x14\x15\x15\x15\x0C\x0F\x17\x18\x16\x14\x18\x12\x14\x15"
+    "\x14\xFF\xDB\x00\x43\x01\x03\x04\x04\x05\x04\x05\x09\x05\x05\x09\x14\x0D\x0B\x0D\x14\x14"
+    "\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14"
+    "\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14"
+    "\x14\x14\x14\x14\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x11\x00\x02\x11\x01\x03\x11"
+    "\x01\xFF\xC4\x00\x15\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x08\xFF\xC4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\xFF\xC4\x00\x16\x01\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x07\x08\xFF\xC4\x00\x14\x11\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00\x90\x9B\x8D\x32"
+    "\x00\x00\x1F\xFF\xD9",
+    291);
+
+// How many pixels the help viewer shows within a few steps of the colour.
+int PixelsNear(unsigned red, unsigned green, unsigned blue) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    if (!platform::HelpViewerPixels(rgb, w, h))
+        return -1;
+    const auto near = [](unsigned a, unsigned b) { return (a > b ? a - b : b - a) <= 24; };
+    int count = 0;
+    for (std::size_t at = 0; at + 2 < rgb.size(); at += 3)
+        count += near(rgb[at], red) && near(rgb[at + 1], green) && near(rgb[at + 2], blue);
+    return count;
+}
 
 class HelpTest : public ::testing::Test {
   protected:
@@ -113,6 +152,42 @@ TEST_F(HelpTest, PicturesThatCouldStopTheProgramAreLeftOut) {
     EXPECT_EQ(Shown().find("<img"), std::string::npos) << Shown();
     EXPECT_NE(Shown().find("Putki"), std::string::npos) << Shown();
     EXPECT_NE(Shown().find("Nolla"), std::string::npos) << Shown();
+}
+
+// A picture that passes the checks is shown as it is; one that does not, by its alt text.
+TEST_F(HelpTest, PicturesThatPassTheChecksAreShownTheOthersByTheirAltText) {
+    Write(directory / "punainen.png", kRedPng);
+    Write(directory / "sininen.jpg", kBlueJpeg);
+    ASSERT_EQ(mkfifo((directory / "putki.png").c_str(), 0600), 0);
+    Write(directory / "ALMIKO.HLP",
+          "<html><body><p><img src=\"punainen.png\" alt=\"Punainen\"> "
+          "<img src=\"sininen.jpg\" alt=\"Sininen\"> <img src=\"putki.png\" alt=\"Putki\">"
+          "</p></body></html>");
+    EXPECT_TRUE(WinHelp(window->HWindow, "ALMIKO.HLP", HELP_INDEX, 0));
+    EXPECT_NE(Shown().find("<img src=\"" + (directory / "punainen.png").string()),
+              std::string::npos)
+        << Shown();
+    EXPECT_NE(Shown().find("> Putki</p>"), std::string::npos) << Shown();
+    platform::WaitFor([] { return PixelsNear(0xD0, 0x10, 0x20) >= 16 * 16; });
+    EXPECT_GE(PixelsNear(0xD0, 0x10, 0x20), 16 * 16);
+    EXPECT_GE(PixelsNear(0x10, 0x30, 0xD0), 16 * 16);
+}
+
+// A link to another document in the folder is followed, through the same checks.
+TEST_F(HelpTest, AClickOnALinkShowsTheLinkedDocument) {
+    Write(directory / "ALMIKO.HLP",
+          "<html><body><a href=\"toinen.html\">LINKKILINKKILINKKI</a></body></html>");
+    Write(directory / "toinen.html",
+          "<html><body><p>Toinen sivu <img src=\"punainen.png\"></p></body></html>");
+    Write(directory / "punainen.png", kRedPng);
+    EXPECT_TRUE(WinHelp(window->HWindow, "ALMIKO.HLP", HELP_INDEX, 0));
+    Fl_Window* viewer = platform::HelpViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    platform::SendClick(viewer, 12, 8);
+    EXPECT_TRUE(platform::WaitFor([&] { return Shown().find("Toinen sivu") != std::string::npos; }))
+        << Shown();
+    platform::WaitFor([] { return PixelsNear(0xD0, 0x10, 0x20) >= 16 * 16; });
+    EXPECT_GE(PixelsNear(0xD0, 0x10, 0x20), 16 * 16);
 }
 
 // The viewer opens over the window that asked for it.

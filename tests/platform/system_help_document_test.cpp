@@ -124,7 +124,7 @@ TEST_F(HelpDocumentTest, PageGivesTheViewerOnlyWhatWasChecked) {
         {"<a href=\"#muuta\">Muuta</a>", "<a href=\"#muuta\">Muuta</a>"},
         {"<a name=\"muuta\">", "<a name=\"muuta\">"},
         {"<a href=\"toinen.html#kohta\" name=x>",
-         "<a href=\"" + At("toinen.html#kohta") + "\" name=\"x\">"},
+         "<a href=\"file:" + At("toinen.html#kohta") + "\" name=\"x\">"},
         {"<a href=\"https://example.com/\">", "<a href=\"https://example.com/\">"},
         {"<abbr title=x>", "<abbr title=x>"},
     };

@@ -20,82 +20,119 @@ bool MnemonicNeedsAlt(const Fl_Widget* button) {
     return dynamic_cast<const InputField*>(Fl::focus()) != nullptr;
 }
 
+bool IsEnter(int key) {
+    return key == FL_Enter || key == FL_KP_Enter;
+}
+
 }  // namespace
 
 template <class Base>
 int ButtonControl<Base>::handle(int event) {
+    Outcome outcome = Outcome::ToToolkit;
     switch (event) {
         case FL_PUSH:
         case FL_DRAG:
         case FL_RELEASE:
-            if (Fl::event_button() != FL_LEFT_MOUSE)
-                return 0;
+            outcome = Mouse();
             break;
         case FL_KEYBOARD:
-            // In a dialog, Enter presses the focused push button. A main window is no dialog:
-            // there Enter presses nothing (Space does, below), so that a held Enter that closed
-            // a dialog cannot open it again from the button that opened it.
-            if ((Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
-                Fl::focus() == this && this->type() != FL_RADIO_BUTTON) {
-                const FrameWindow* frame = FrameContaining(this);
-                if (frame == nullptr || !frame->isDialog)
-                    return 0;
-                this->do_callback();
-                return 1;
-            }
-            // Space presses a push button when it is let go, as on Windows and GTK: a held
-            // Space, whose repeats come as presses alone, presses it once.
-            if (Fl::event_key() == ' ' && Fl::focus() == this && this->type() != FL_RADIO_BUTTON &&
-                (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) == 0) {
-                if (!spaceDown_) {
-                    spaceDown_ = true;
-                    this->value(1);
-                }
-                return 1;
-            }
+            outcome = KeyPressed();
             break;
         case FL_KEYUP:
-            if (Fl::event_key() == ' ' && spaceDown_) {
-                spaceDown_ = false;
-                this->value(0);
-                this->do_callback();
-                return 1;
-            }
+            outcome = KeyReleased();
             break;
         case FL_UNFOCUS:
-            if (spaceDown_) {
-                spaceDown_ = false;
-                this->value(0);
-            }
+            FocusLost();
             break;
-        case FL_SHORTCUT: {
-            const int key = Fl::event_key();
-            if (isDefault && (key == FL_Enter || key == FL_KP_Enter)) {
-                this->do_callback();
-                return 1;
-            }
-            const bool alt = Fl::event_state(FL_ALT) != 0;
-            if (!alt && MnemonicNeedsAlt(this))
-                return 0;
-            if (alt && this->shortcut() == 0) {
-                // FLTK matches "&x" only against the bare letter: check the letter here.
-                const unsigned mnemonic = Fl_Widget::label_shortcut(this->label());
-                const unsigned typed = static_cast<unsigned>(fl_tolower(Fl::event_key()));
-                if (mnemonic == 0 || static_cast<unsigned>(fl_tolower(mnemonic)) != typed)
-                    return 0;
-                if (this->type() == FL_RADIO_BUTTON)
-                    this->setonly();
-                if (Fl::visible_focus() && this->visible_focus())
-                    this->take_focus();
-                this->do_callback();
-                return 1;
-            }
+        case FL_SHORTCUT:
+            outcome = Shortcut();
             break;
-        }
         default:
             break;
     }
-    return Base::handle(event);
+    if (outcome == Outcome::ToToolkit)
+        return Base::handle(event);
+    return outcome == Outcome::Taken ? 1 : 0;
+}
+
+template <class Base>
+typename ButtonControl<Base>::Outcome ButtonControl<Base>::Mouse() const {
+    return Fl::event_button() == FL_LEFT_MOUSE ? Outcome::ToToolkit : Outcome::Refused;
+}
+
+template <class Base>
+typename ButtonControl<Base>::Outcome ButtonControl<Base>::KeyPressed() {
+    if (Fl::focus() != this || !IsPushButton())
+        return Outcome::ToToolkit;
+    // In a dialog, Enter presses the focused push button. A main window is no dialog: there
+    // Enter presses nothing (Space does, below), so that a held Enter that closed a dialog
+    // cannot open it again from the button that opened it.
+    if (IsEnter(Fl::event_key())) {
+        const FrameWindow* frame = FrameContaining(this);
+        if (frame == nullptr || !frame->isDialog)
+            return Outcome::Refused;
+        this->do_callback();
+        return Outcome::Taken;
+    }
+    // Space presses a push button when it is let go, as on Windows and GTK: a held Space, whose
+    // repeats come as presses alone, presses it once.
+    if (Fl::event_key() == ' ' &&
+        (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) == 0) {
+        if (!heldDown_)
+            SetHeldDown(true);
+        return Outcome::Taken;
+    }
+    return Outcome::ToToolkit;
+}
+
+template <class Base>
+typename ButtonControl<Base>::Outcome ButtonControl<Base>::KeyReleased() {
+    if (Fl::event_key() != ' ' || !heldDown_)
+        return Outcome::ToToolkit;
+    SetHeldDown(false);
+    this->do_callback();
+    return Outcome::Taken;
+}
+
+template <class Base>
+void ButtonControl<Base>::FocusLost() {
+    if (heldDown_)
+        SetHeldDown(false);
+}
+
+template <class Base>
+typename ButtonControl<Base>::Outcome ButtonControl<Base>::Shortcut() {
+    if (isDefault && IsEnter(Fl::event_key())) {
+        this->do_callback();
+        return Outcome::Taken;
+    }
+    const bool alt = Fl::event_state(FL_ALT) != 0;
+    if (!alt && MnemonicNeedsAlt(this))
+        return Outcome::Refused;
+    if (!alt || this->shortcut() != 0)
+        return Outcome::ToToolkit;
+    // FLTK matches "&x" only against the bare letter: check the letter here.
+    const unsigned mnemonic = Fl_Widget::label_shortcut(this->label());
+    const unsigned typed = static_cast<unsigned>(fl_tolower(Fl::event_key()));
+    if (mnemonic == 0 || static_cast<unsigned>(fl_tolower(mnemonic)) != typed)
+        return Outcome::Refused;
+    if (this->type() == FL_RADIO_BUTTON)
+        this->setonly();
+    if (Fl::visible_focus() && this->visible_focus())
+        this->take_focus();
+    this->do_callback();
+    return Outcome::Taken;
+}
+
+template <class Base>
+void ButtonControl<Base>::SetHeldDown(bool held) {
+    heldDown_ = held;
+    this->value(held ? 1 : 0);
+}
+
+template <class Base>
+bool ButtonControl<Base>::IsPushButton() const {
+    return this->type() != FL_RADIO_BUTTON;
 }
 
 template <class Base>

@@ -20,7 +20,25 @@ class ButtonControl : public Base {
     bool isDefault = false;
 
   private:
-    bool spaceDown_ = false;
+    // What a step made of an event: taken, refused (FLTK's own handling must not see it
+    // either), or left to FLTK.
+    enum class Outcome { Taken, Refused, ToToolkit };
+    // A mouse button pressed, dragged or let go over the button: only the left one counts.
+    Outcome Mouse() const;
+    // A key pressed while the button has the focus: Enter clicks a push button in a dialog,
+    // Space holds a push button down.
+    Outcome KeyPressed();
+    // A key let go: the Space that holds the button down clicks it.
+    Outcome KeyReleased();
+    // The focus leaves: a button held down by Space comes up without a click.
+    void FocusLost();
+    // A key that no focused widget took: Enter for the default button, the mnemonic.
+    Outcome Shortcut();
+    // Shows the button held down or up, as Space holds it.
+    void SetHeldDown(bool held);
+    bool IsPushButton() const;
+
+    bool heldDown_ = false;
 };
 
 using PushButton = ButtonControl<Fl_Button>;

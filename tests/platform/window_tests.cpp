@@ -211,6 +211,23 @@ TEST_F(MainWindowTest, EnterPressesNoButtonOfTheMainWindowAndSpacePressesTheFocu
     EXPECT_EQ(window->Log.size(), 1u) << "a release without a press";
 }
 
+// The focus leaving a button that Space holds down brings it up without a click: letting Space go
+// later, there or back on the button, presses nothing.
+TEST_F(MainWindowTest, ASpaceHeldWhileTheFocusLeavesPressesNothing) {
+    auto* editFiles = dynamic_cast<Fl_Button*>(WidgetOf(window->EditFiles));
+    ASSERT_NE(editFiles, nullptr);
+    ASSERT_TRUE(editFiles->take_focus());
+    platform::SendKey(frame, ' ', " ");
+    EXPECT_EQ(editFiles->value(), 1) << "Space did not hold the button down";
+    ASSERT_TRUE(WidgetOf(window->Quit)->take_focus());
+    EXPECT_EQ(editFiles->value(), 0) << "the button stayed down without the focus";
+    Fl::e_keysym = ' ';
+    Fl::handle(FL_KEYUP, frame);
+    ASSERT_TRUE(editFiles->take_focus());
+    Fl::handle(FL_KEYUP, frame);
+    EXPECT_TRUE(window->Log.empty()) << "a release after the focus left pressed a button";
+}
+
 // Both scroll bars show whatever the text, and the text area they leave shows the last line
 // once scrolled to the end, however many lines the text has.
 TEST_F(MainWindowTest, TheTextAreaAlwaysShowsBothScrollBars) {

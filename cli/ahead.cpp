@@ -37,7 +37,7 @@ std::string FormatOf(const almanac::CalendarDate& date, int kind) {
 
 }  // namespace
 
-int Ahead(const CommandContext& context, std::span<const std::string> operands) {
+int Ahead(const Context& context, std::span<const std::string> operands) {
     int count = kDefaultDays;
     if (!operands.empty() && !ParseCount(operands[0], count)) {
         context.err << TerminalText(kBadCount);

@@ -13,7 +13,7 @@ constexpr std::string_view kAllFine = "Päivätiedostoissa ei ole virheitä.\n"_
 
 }  // namespace
 
-int Check(const CommandContext& context) {
+int Check(const Context& context, std::span<const std::string>) {
     const std::vector<almanac::DayLineProblem> found = almanac::CheckDayFiles(context.folder);
     for (const almanac::DayLineProblem& problem : found) {
         std::string text = std::string(almanac::DayFileTable[problem.file].fileName) + ":" +

@@ -1,219 +1,201 @@
+// almiko-cli's command table, its usage and the one way every command line is run.
 #include "cli/cli.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "almanac/datekeys.h"
 #include "almanac/dayfolder.h"
-#include "almanac/daysahead.h"
-#include "almanac/daytext.h"
-#include "almanac/typeddate.h"
-#include "almanac/worldclock.h"
 #include "charset/charset.h"
 #include "charset/literal.h"
 #include "cli/commands.h"
-#include "cli/options.h"
+#include "options/options.h"
 
 namespace cli {
 namespace {
 
-constexpr std::string_view kUsage =
-    "Käyttö: almiko-cli [VALITSIMET] KOMENTO [ARGUMENTTI]\n"
-    "\n"
-    "  today          tämän päivän tapahtumat ja muistettavat\n"
-    "  ahead [N]      tänään ja N seuraavaa päivää (7, enintään 366)\n"
-    "  day PÄIVÄYS    päivän tapahtumat, esimerkiksi 24.12 tai 1,5\n"
-    "  search SANA    rivit, joilla sana esiintyy (3–24 merkkiä)\n"
-    "  clock          kello maailmalla\n"
-    "  ics [VUOSI]    merkinnät toistuvina iCalendar-tapahtumina, tai vain VUODEN\n"
-    "                 (1583–2999) tapahtumat\n"
-    "  notify         tämän päivän muistettavat työpöydän ilmoituksena\n"
-    "  check          päivätiedostojen rivit, joita mikään näkymä ei näytä oikein\n"
-    "\n"
-    "  -d KANSIO      päivätiedostojen kansio (myös --folder KANSIO)\n"
-    "  --raw          tekstialueen tavut sellaisinaan (Windows-1252, CR LF)\n"
-    "  --quiet        ei mitään, kun näytettävää ei ole (today, ahead, check)\n"
-    "  --autostart on|off\n"
-    "                 notify kirjauduttaessa (on) tai ei enää (off)\n"
-    "  --help, -h     tämä ohje\n"
-    "  --version      ohjelman versio\n"
-    "  --             päättää valitsimet (SANA voi alkaa viivalla)\n"
-    "\n"
+constexpr std::string_view kProgram = "almiko-cli";
+
+// Every option, wherever it stands on the line; "--" ends them. An option that a command's row
+// names is that command's own; the others go with every command.
+constexpr OptionRow kOptions[] = {
+    {{"--folder", "-d", true}, "-d KANSIO", "päivätiedostojen kansio (myös --folder KANSIO)"_ansi},
+    {{"--raw"}, "--raw", "tekstialueen tavut sellaisinaan (Windows-1252, CR LF)"},
+    {{"--quiet"}, "--quiet", "ei mitään, kun näytettävää ei ole (today, ahead, check)"_ansi},
+    {{"--autostart", {}, true},
+     "--autostart on|off",
+     "notify kirjauduttaessa (on) tai ei enää (off)"_ansi},
+    {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
+    {{"--version"}, "--version", "ohjelman versio"},
+};
+
+constexpr std::string_view kNotifyOptions[] = {"--autostart"};
+
+constexpr Command kCommands[] = {
+    {.name = "today",
+     .handler = Today,
+     .summary1252 = "tämän päivän tapahtumat ja muistettavat"_ansi},
+    {.name = "day",
+     .handler = Day,
+     .least = 1,
+     .most = 1,
+     .operands1252 = "PÄIVÄYS"_ansi,
+     .summary1252 = "päivän tapahtumat, esimerkiksi 24.12 tai 1,5"_ansi},
+    {.name = "search",
+     .handler = Search,
+     .least = 1,
+     .most = 1,
+     .operands1252 = "SANA",
+     .summary1252 = "rivit, joilla sana esiintyy (3–24 merkkiä)"_ansi},
+    {.name = "clock",
+     .handler = WorldClock,
+     .readsDayFiles = false,
+     .summary1252 = "kello maailmalla"},
+    {.name = "ahead",
+     .handler = Ahead,
+     .most = 1,
+     .operands1252 = "[N]",
+     .summary1252 = "tänään ja N seuraavaa päivää (7, enintään 366)"_ansi},
+    {.name = "notify",
+     .handler = Notify,
+     .options = kNotifyOptions,
+     .summary1252 = "tämän päivän muistettavat työpöydän ilmoituksena"_ansi},
+    {.name = "ics",
+     .handler = Ics,
+     .most = 1,
+     .operands1252 = "[VUOSI]",
+     .summary1252 = "merkinnät toistuvina iCalendar-tapahtumina, tai vain VUODEN\n"
+                    "(1583–2999) tapahtumat"_ansi},
+    {.name = "check",
+     .handler = Check,
+     .summary1252 = "päivätiedostojen rivit, joita mikään näkymä ei näytä oikein"_ansi},
+};
+
+constexpr std::string_view kUsageHead =
+    "Käyttö: almiko-cli [VALITSIMET] KOMENTO [ARGUMENTTI]\n"_ansi;
+constexpr std::string_view kEndOfOptions = "päättää valitsimet (SANA voi alkaa viivalla)"_ansi;
+constexpr std::string_view kUsageFoot =
     "Päivätiedostot luetaan kansiosta, joka annetaan valitsimella -d; muuten nykyisestä\n"
     "kansiosta, jos siinä on jokin päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN);\n"
     "muuten omasta kansiosta $XDG_DATA_HOME/almiko (~/.local/share/almiko).\n"_ansi;
 
-constexpr std::string_view kCheckInput = "Tarkista syöttösi!\n"_ansi;
-constexpr std::string_view kTodayLine = "Tänään on : "_ansi;
-constexpr std::string_view kChosenDayLine = "Päivä, jonka tapahtumat näytän: "_ansi;
-
-class Output {
-  public:
-    Output(bool raw, std::ostream& out) : raw_(raw), out_(out) {}
-
-    // A text of the window, as it stands or made fit for a terminal.
-    void Text(std::string_view text1252) {
-        if (raw_) {
-            out_.write(text1252.data(), static_cast<std::streamsize>(text1252.size()));
-        } else {
-            const std::string text = TerminalText(text1252);
-            out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        }
-    }
-    // A line that only the terminal view has, such as the date line above the day text.
-    void TerminalLine(std::string_view text1252) {
-        if (raw_)
-            return;
-        Text(text1252);
-        out_ << '\n';
-    }
-
-  private:
-    bool raw_;
-    std::ostream& out_;
-};
-
-constexpr std::string_view kProgram = "almiko-cli";
 constexpr std::string_view kNoCommand = "komento puuttuu";
 constexpr std::string_view kUnknownCommand = "tuntematon komento: ";
-constexpr std::string_view kCommand = "komento ";
+constexpr std::string_view kCommandWord = "komento ";
 constexpr std::string_view kNeedsOperand = " tarvitsee argumentin ";
+constexpr std::string_view kBelongsTo = " kuuluu komennolle ";
+constexpr std::string_view kBelongsToAny = " kuuluu komennoille ";
 
-// The options, wherever they stand on the line; "--" ends them.
-constexpr Option kOptions[] = {
-    {"--folder", "-d", true},
-    {"--raw"},
-    {"--quiet"},
-    {"--autostart", {}, true},
-    {"--help", "-h"},
-    {"--version"},
-};
-
-// The commands, and how many operands each takes (the operand's name as the usage shows it).
-struct Command {
-    std::string_view name;
-    std::size_t least = 0;
-    std::size_t most = 0;
-    std::string_view operand1252 = {};
-};
-constexpr Command kCommands[] = {
-    {"today"},
-    {"ahead", 0, 1},
-    {"check"},
-    {"ics", 0, 1},
-    {"notify"},
-    {"day", 1, 1, "PÄIVÄYS"_ansi},
-    {"search", 1, 1, "SANA"},
-    {"clock"},
-};
-
-int UsageError(std::ostream& err, std::string_view problem) {
-    err << UsageErrorText(kProgram, problem);
-    return kRefused;
+// One line of the usage: the synopsis in a column of its own, the summary beside it, or below
+// it when the synopsis is too wide for the column.
+void AppendUsageLine(std::string& usage, std::string_view synopsis, std::string_view summary) {
+    constexpr std::size_t kColumn = 15;
+    usage += "  ";
+    usage += synopsis;
+    if (synopsis.size() + 2 <= kColumn)
+        usage.append(kColumn - synopsis.size(), ' ');
+    else
+        usage += "\n" + std::string(kColumn + 2, ' ');
+    // A summary of more lines has them all in its column.
+    for (char c : summary) {
+        usage += c;
+        if (c == '\n')
+            usage.append(kColumn + 2, ' ');
+    }
+    usage += '\n';
 }
 
-// Checks the command and its operands against the table; an empty text when they fit.
-std::string CommandProblem(std::span<const std::string> words) {
+std::string Usage1252() {
+    std::string usage = std::string(kUsageHead) + "\n";
+    for (const Command& command : kCommands) {
+        std::string synopsis(command.name);
+        if (!command.operands1252.empty())
+            synopsis += " " + std::string(command.operands1252);
+        AppendUsageLine(usage, synopsis, command.summary1252);
+    }
+    usage += "\n";
+    for (const OptionRow& row : kOptions) AppendUsageLine(usage, row.synopsis1252, row.summary1252);
+    AppendUsageLine(usage, "--", kEndOfOptions);
+    return usage + "\n" + std::string(kUsageFoot);
+}
+
+bool Names(const Command& command, std::string_view option) {
+    return std::find(command.options.begin(), command.options.end(), option) !=
+           command.options.end();
+}
+
+// The commands whose own option this is ("a, b"); empty for an option of every command.
+std::string OwnersOf(std::string_view option, std::size_t& owners) {
+    std::string names;
+    owners = 0;
+    for (const Command& command : kCommands) {
+        if (!Names(command, option))
+            continue;
+        names += (owners++ == 0 ? "" : ", ") + std::string(command.name);
+    }
+    return names;
+}
+
+// Checks the command, its operands and its options against the table; an empty text when
+// they fit.
+std::string CommandProblem(const options::CommandLine& line, const Command*& found) {
+    const std::vector<std::string>& words = line.operands;
     if (words.empty())
         return std::string(kNoCommand);
     const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                       [&](const Command& c) { return c.name == words[0]; });
     if (command == std::end(kCommands))
-        return std::string(kUnknownCommand) + ArgumentForMessage(words[0]);
+        return std::string(kUnknownCommand) + options::ArgumentForMessage(words[0]);
     const std::size_t given = words.size() - 1;
     if (given < command->least) {
-        return std::string(kCommand) + std::string(command->name) + std::string(kNeedsOperand) +
-               TerminalText(command->operand1252);
+        return std::string(kCommandWord) + std::string(command->name) + std::string(kNeedsOperand) +
+               TerminalText(command->operands1252);
     }
     if (given > command->most)
-        return ExtraOperand(words[command->most + 1]);
+        return options::ExtraOperand(words[command->most + 1]);
+    for (const auto& [option, value] : line.options) {
+        std::size_t owners = 0;
+        const std::string names = OwnersOf(option, owners);
+        if (owners > 0 && !Names(*command, option)) {
+            return std::string(option) + std::string(owners == 1 ? kBelongsTo : kBelongsToAny) +
+                   names;
+        }
+    }
+    found = &*command;
     return {};
 }
 
-int Refuse(std::ostream& err) {
-    err << TerminalText(kCheckInput);
+int UsageError(std::ostream& err, std::string_view problem) {
+    err << options::UsageErrorText(kProgram, problem);
     return kRefused;
-}
-
-std::string ComposedView(const almanac::Clock& clock, std::string_view folder, std::string_view key,
-                         bool search, bool periodic) {
-    std::int16_t scanTotal = 0;
-    std::string text;
-    almanac::ComposeDayText(clock, folder, key, search, periodic, scanTotal, text);
-    return text;
-}
-
-int Today(const almanac::Clock& clock, std::string_view folder, bool quiet, Output& output) {
-    std::string longDate;
-    std::string key;
-    almanac::FormatDate(clock, longDate, almanac::kLongDate);
-    almanac::FormatDate(clock, key, almanac::kDateKey);
-    const std::string view = ComposedView(clock, folder, key, false, true);
-    if (quiet && !almanac::HoldsEntries(view))
-        return kSuccess;
-    output.TerminalLine(std::string(kTodayLine) + longDate);
-    output.Text(view);
-    return kSuccess;
-}
-
-int Day(const almanac::Clock& clock, std::string_view folder, std::string_view argument,
-        Output& output, std::ostream& err) {
-    std::string date;
-    if (!TypedArgument(argument, date) || date.size() < almanac::kShortestDate ||
-        almanac::NormalizeDate(date) != 0) {
-        return Refuse(err);
-    }
-    output.TerminalLine(std::string(kChosenDayLine) + date);
-    output.Text(ComposedView(clock, folder, date, false, false));
-    return kSuccess;
-}
-
-int Search(const almanac::Clock& clock, std::string_view folder, std::string_view argument,
-           Output& output, std::ostream& err) {
-    std::string word;
-    if (!TypedArgument(argument, word) || word.size() < almanac::kShortestWord)
-        return Refuse(err);
-    output.Text(ComposedView(clock, folder, word, true, false));
-    return kSuccess;
-}
-
-int WorldClock(const almanac::Clock& clock, Output& output) {
-    const almanac::WorldClockTexts texts = almanac::FillClocks(clock);
-    output.Text(texts.list + "\n" + texts.localTime + "\n");
-    return kSuccess;
 }
 
 }  // namespace
 
-void WriteText(const CommandContext& context, std::string_view text1252) {
-    Output(context.raw, context.out).Text(text1252);
+std::span<const Command> Commands() {
+    return kCommands;
 }
 
-bool TypedArgument(std::string_view argument, std::string& typed1252) {
-    std::string text;
-    if (charset::IsValidUtf8(argument)) {
-        charset::Utf8Decoder decoder;
-        bool representable = true;
-        for (std::size_t at = 0; at < argument.size() && text.size() < almanac::kInputLimit; ++at) {
-            decoder.Feed(static_cast<unsigned char>(argument[at]), [&](char32_t codePoint) {
-                const int byte = charset::ByteFor1252(codePoint);
-                representable = representable && byte >= 0;
-                text += static_cast<char>(byte);
-            });
-        }
-        // A character that 1252 lacks cannot be typed into the box.
-        if (!representable)
-            return false;
+std::span<const OptionRow> Options() {
+    return kOptions;
+}
+
+std::string UsageText() {
+    return TerminalText(Usage1252());
+}
+
+void WriteText(const Context& context, std::string_view text1252) {
+    if (context.raw) {
+        context.out.write(text1252.data(), static_cast<std::streamsize>(text1252.size()));
     } else {
-        text = argument.substr(0, almanac::kInputLimit);
+        const std::string text = TerminalText(text1252);
+        context.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    for (char c : text) {
-        if (!almanac::MayBeTyped(c))
-            return false;
-    }
-    typed1252 = almanac::TypedInput(text);
-    return true;
+}
+
+int UsageError(const Context& context, std::string_view problem) {
+    return UsageError(context.err, problem);
 }
 
 std::string TerminalText(std::string_view text1252) {
@@ -233,60 +215,42 @@ std::string TerminalText(std::string_view text1252) {
 
 int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
            std::ostream& err) {
-    CommandLine line;
+    std::vector<options::Option> known;
+    for (const OptionRow& row : kOptions) known.push_back(row.option);
+    options::CommandLine line;
     std::string problem;
-    if (!ParseCommandLine(args, kOptions, line, problem))
+    if (!options::ParseCommandLine(args, known, line, problem))
         return UsageError(err, problem);
     if (line.Has("--help")) {
-        out << TerminalText(kUsage);
+        out << UsageText();
         return kSuccess;
     }
     if (line.Has("--version")) {
-        out << VersionText(kProgram);
+        out << options::VersionText(kProgram);
         return kSuccess;
     }
-    problem = CommandProblem(line.operands);
+    const Command* command = nullptr;
+    problem = CommandProblem(line, command);
     if (!problem.empty())
         return UsageError(err, problem);
 
-    // Only reads: a folder that is not there is refused, never made.
-    const std::optional<std::string> given =
-        line.Has("--folder") ? std::optional<std::string>(line.Value("--folder")) : std::nullopt;
-    const almanac::DayFolder folder =
-        almanac::ChooseDayFolder(almanac::SystemDayFolderInputs(given));
-    if (folder.problem != almanac::DayFolderProblem::None) {
-        err << TerminalText(almanac::DayFolderMessage(folder) + "\n");
-        return kRefused;
+    std::string folderPath;
+    if (command->readsDayFiles) {
+        // Only reads: a folder that is not there is refused, never made.
+        const std::optional<std::string> given =
+            line.Has("--folder") ? std::optional<std::string>(line.Value("--folder"))
+                                 : std::nullopt;
+        const almanac::DayFolder folder =
+            almanac::ChooseDayFolder(almanac::SystemDayFolderInputs(given));
+        if (folder.problem != almanac::DayFolderProblem::None) {
+            err << TerminalText(almanac::DayFolderMessage(folder) + "\n");
+            return kRefused;
+        }
+        folderPath = folder.path;
     }
-
-    const std::string& command = line.operands[0];
-    if (line.Has("--autostart") && command != "notify")
-        return UsageError(err, "--autostart kuuluu komennolle notify");
-    Output output(line.Has("--raw"), out);
-    const CommandContext context{clock, folder.path, line.Has("--raw"), line.Has("--quiet"), out,
-                                 err};
-    const std::span<const std::string> operands = std::span(line.operands).subspan(1);
-    if (command == "today")
-        return Today(clock, folder.path, context.quiet, output);
-    if (command == "ahead")
-        return Ahead(context, operands);
-    if (command == "check")
-        return Check(context);
-    if (command == "ics")
-        return Ics(context, operands);
-    if (command == "notify") {
-        if (!line.Has("--autostart"))
-            return Notify(context, nullptr);
-        const std::string autostart = line.Value("--autostart");
-        if (autostart != "on" && autostart != "off")
-            return UsageError(err, "--autostart on tai off, ei " + ArgumentForMessage(autostart));
-        return Notify(context, &autostart);
-    }
-    if (command == "clock")
-        return WorldClock(clock, output);
-    if (command == "day")
-        return Day(clock, folder.path, line.operands[1], output, err);
-    return Search(clock, folder.path, line.operands[1], output, err);
+    const Context context{clock, *command, line, folderPath, line.Has("--raw"), line.Has("--quiet"),
+                          out,   err};
+    return command->handler(context, std::span(line.operands).subspan(1));
 }
 
 }  // namespace cli

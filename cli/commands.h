@@ -1,4 +1,5 @@
-// The commands of almiko-cli that reach beyond the window's views, each in a file of its own.
+// The commands of almiko-cli: one signature for all, one table (cli.cpp) that names them. The
+// commands that reach beyond the window's views live in files of their own.
 #pragma once
 
 #include <ostream>
@@ -7,35 +8,87 @@
 #include <string_view>
 
 #include "almanac/clock.h"
+#include "options/options.h"
 
 namespace cli {
 
+struct Command;
+
 // What every command is run with.
-struct CommandContext {
+struct Context {
     const almanac::Clock& clock;
-    std::string folder;  // the day-file folder; empty for the working folder
-    bool raw = false;    // the text area's bytes as they stand, as with --raw
-    bool quiet = false;  // nothing at all when there is nothing to show
+    const Command& command;            // the table's row of the command that runs
+    const options::CommandLine& line;  // every option given, for the command's own
+    std::string folder;                // the day-file folder; empty when the command reads none
+    bool raw = false;                  // the text area's bytes as they stand, as with --raw
+    bool quiet = false;                // nothing at all when there is nothing to show
     std::ostream& out;
     std::ostream& err;
 };
 
+// Every command: its operands are the words after its name, as many as its row allows.
+using Handler = int (*)(const Context& context, std::span<const std::string> operands);
+
+// A command's row: its name, its handler, how many operands it takes (and their names as the
+// usage shows them), whether it reads the day files, the options only it takes, and its line of
+// the usage (Windows-1252).
+struct Command {
+    std::string_view name;
+    Handler handler;
+    std::size_t least = 0;
+    std::size_t most = 0;
+    std::string_view operands1252 = {};
+    bool readsDayFiles = true;
+    std::span<const std::string_view> options = {};
+    std::string_view summary1252 = {};
+};
+
+// An option with its line of the usage (Windows-1252).
+struct OptionRow {
+    options::Option option;
+    std::string_view synopsis1252;
+    std::string_view summary1252;
+};
+
+// The tables of every command and every option, in the order the usage and the completion list
+// them. An option that a command's row names is that command's own; the others go with every
+// command.
+std::span<const Command> Commands();
+std::span<const OptionRow> Options();
+
+// The usage that --help prints (UTF-8).
+std::string UsageText();
+
+// The bash completion: the template with the table's words put in its @NAMES@ (completion.cpp).
+std::string CompletionScript(std::string_view completionTemplate);
+
 // Writes a Windows-1252 text as raw bytes or made fit for the terminal.
-void WriteText(const CommandContext& context, std::string_view text1252);
+void WriteText(const Context& context, std::string_view text1252);
+
+// Prints a usage error ("almiko-cli: PROBLEM" and the line pointing at --help), for a command
+// that refuses one of its own options' values; returns kRefused.
+int UsageError(const Context& context, std::string_view problem);
+
+// The window's views: today (nothing at all with --quiet when it holds no entry), day DATE,
+// search WORD, and the world clock.
+int Today(const Context& context, std::span<const std::string> operands);
+int Day(const Context& context, std::span<const std::string> operands);
+int Search(const Context& context, std::span<const std::string> operands);
+int WorldClock(const Context& context, std::span<const std::string> operands);
 
 // ahead [--quiet] [N]: today and the next N days (7 unless given, at most 366).
-int Ahead(const CommandContext& context, std::span<const std::string> operands);
+int Ahead(const Context& context, std::span<const std::string> operands);
 
-// notify: today's reminders, birthdays and name days as a desktop notification. With autostart
-// ("on" or "off"), adds or removes the entry that runs it at login instead.
-int Notify(const CommandContext& context, const std::string* autostart);
+// notify: today's reminders, birthdays and name days as a desktop notification. With
+// --autostart on or off, adds or removes the entry that runs it at login instead.
+int Notify(const Context& context, std::span<const std::string> operands);
 
 // ics [YEAR]: the entries of the day files as an iCalendar of that year (this year unless given).
-int Ics(const CommandContext& context, std::span<const std::string> operands);
+int Ics(const Context& context, std::span<const std::string> operands);
 
 // check: reports every line of the day files that no view can show as meant; kFoundProblems
 // when there is one.
 inline constexpr int kFoundProblems = 1;
-int Check(const CommandContext& context);
+int Check(const Context& context, std::span<const std::string> operands);
 
 }  // namespace cli

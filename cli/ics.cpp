@@ -35,7 +35,7 @@ constexpr int kNotesPerCause = 3;
 // The notes about the lines of one day file on standard error.
 class Notes {
   public:
-    Notes(const CommandContext& context, std::size_t file) : context_(context), file_(file) {}
+    Notes(const Context& context, std::size_t file) : context_(context), file_(file) {}
     Notes(const Notes&) = delete;
     Notes& operator=(const Notes&) = delete;
 
@@ -60,7 +60,7 @@ class Notes {
         context_.err << TerminalText(almanac::DayFileTable[file_].fileName + text1252);
     }
 
-    const CommandContext& context_;
+    const Context& context_;
     std::size_t file_;
     int counts_[3] = {};
 };
@@ -68,7 +68,7 @@ class Notes {
 // Turns the lines of one day file into events and writes each as soon as it is made.
 class FileExport final : public almanac::SelectedLineSink {
   public:
-    FileExport(const CommandContext& context, std::size_t file, const calendar::Span& span,
+    FileExport(const Context& context, std::size_t file, const calendar::Span& span,
                const icaltimetype& stamp)
         : context_(context), file_(file), span_(span), stamp_(stamp), notes_(context, file) {}
 
@@ -122,7 +122,7 @@ class FileExport final : public almanac::SelectedLineSink {
         return std::string(kNoDay);
     }
 
-    const CommandContext& context_;
+    const Context& context_;
     std::size_t file_;
     const calendar::Span& span_;
     const icaltimetype& stamp_;
@@ -143,7 +143,7 @@ bool ParseYear(std::string_view text, int& year) {
 
 }  // namespace
 
-int Ics(const CommandContext& context, std::span<const std::string> operands) {
+int Ics(const Context& context, std::span<const std::string> operands) {
     calendar::Span span{context.clock.Today().year, !operands.empty()};
     if ((span.oneYear && !ParseYear(operands[0], span.firstYear)) ||
         span.firstYear < calendar::kFirstYear || span.firstYear > calendar::kLastYear) {

@@ -16,7 +16,7 @@
 #include "charset/literal.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
-#include "cli/options.h"
+#include "options/options.h"
 
 namespace cli {
 namespace {
@@ -66,7 +66,7 @@ bool ServerTakesMarkup() {
 // in the user's language.
 void IgnoreLibraryWarning(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-int Post(const CommandContext& context) {
+int Post(const Context& context) {
     const almanac::CalendarDate today = context.clock.Today();
     const std::vector<almanac::CalendarDate> days{today};
     const std::vector<std::string> views =
@@ -160,7 +160,7 @@ bool AppendExecArgument(std::string& exec, std::string_view argument) {
     return true;
 }
 
-int Autostart(const CommandContext& context, bool on) {
+int Autostart(const Context& context, bool on) {
     const std::filesystem::path folder = AutostartFolder();
     if (folder.empty()) {
         context.err << TerminalText(kNoConfigFolder);
@@ -171,7 +171,8 @@ int Autostart(const CommandContext& context, bool on) {
     if (!on) {
         std::filesystem::remove(entry, error);
         if (error) {
-            context.err << TerminalText(kNotRemoved) << ArgumentForMessage(entry.string()) << '\n';
+            context.err << TerminalText(kNotRemoved) << options::ArgumentForMessage(entry.string())
+                        << '\n';
             return kWriteFailed;
         }
         context.out << TerminalText(kOff);
@@ -183,7 +184,8 @@ int Autostart(const CommandContext& context, bool on) {
     AppendExecArgument(exec, ProgramPath());
     if (!AppendExecArgument(exec, "-d") || !AppendExecArgument(exec, context.folder) ||
         !AppendExecArgument(exec, "notify")) {
-        context.err << TerminalText(kUnusablePath) << ArgumentForMessage(context.folder) << '\n';
+        context.err << TerminalText(kUnusablePath) << options::ArgumentForMessage(context.folder)
+                    << '\n';
         return kRefused;
     }
     // The entry is UTF-8, as desktop entries are.
@@ -213,19 +215,24 @@ int Autostart(const CommandContext& context, bool on) {
         std::filesystem::rename(temporary, entry, error);
     if (!written || error) {
         std::filesystem::remove(temporary, error);
-        context.err << TerminalText(kNotWritten) << ArgumentForMessage(entry.string()) << '\n';
+        context.err << TerminalText(kNotWritten) << options::ArgumentForMessage(entry.string())
+                    << '\n';
         return kWriteFailed;
     }
-    context.out << TerminalText(kOn) << ArgumentForMessage(entry.string()) << '\n';
+    context.out << TerminalText(kOn) << options::ArgumentForMessage(entry.string()) << '\n';
     return kSuccess;
 }
 
 }  // namespace
 
-int Notify(const CommandContext& context, const std::string* autostart) {
-    if (autostart == nullptr)
+int Notify(const Context& context, std::span<const std::string>) {
+    if (!context.line.Has("--autostart"))
         return Post(context);
-    return Autostart(context, *autostart == "on");
+    const std::string autostart = context.line.Value("--autostart");
+    if (autostart != "on" && autostart != "off")
+        return UsageError(context,
+                          "--autostart on tai off, ei " + options::ArgumentForMessage(autostart));
+    return Autostart(context, autostart == "on");
 }
 
 }  // namespace cli

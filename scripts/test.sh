@@ -39,7 +39,7 @@ tidy() {
 }
 : >"$tidy_log"
 {
-    tidy "$top/build-sanitize-clang" "$top/(files|charset|almanac|cli|platform|resources|shell|tests)/" &&
+    tidy "$top/build-sanitize-clang" "$top/(files|charset|options|almanac|cli|platform|resources|shell|tests)/" &&
         tidy "$top/build" "$top/bench/" && tidy "$top/build-fuzz" "$top/fuzz/"
 } &
 tidy_pid=$!

@@ -2,7 +2,7 @@
 
 #include "charset/charset.h"
 #include "charset/literal.h"
-#include "cli/options.h"
+#include "options/options.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr std::string_view kUsage =
     "päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN); muuten omasta kansiosta\n"
     "$XDG_DATA_HOME/almiko (~/.local/share/almiko), joka tehdään ensimmäisellä kerralla.\n"_ansi;
 
-constexpr cli::Option kOptions[] = {
+constexpr options::Option kOptions[] = {
     {"--user-folder"},
     {"--help", "-h"},
     {"--version"},
@@ -36,10 +36,10 @@ constexpr int kRefused = 2;
 
 std::optional<int> EndsBeforeWindow(std::span<const std::string> args, std::ostream& out,
                                     std::ostream& err, DayFolderRequest& request) {
-    cli::CommandLine line;
+    options::CommandLine line;
     std::string problem;
-    if (!cli::ParseCommandLine(args, kOptions, line, problem)) {
-        err << cli::UsageErrorText(kProgram, problem);
+    if (!options::ParseCommandLine(args, kOptions, line, problem)) {
+        err << options::UsageErrorText(kProgram, problem);
         return kRefused;
     }
     if (line.Has("--help")) {
@@ -47,11 +47,11 @@ std::optional<int> EndsBeforeWindow(std::span<const std::string> args, std::ostr
         return kSuccess;
     }
     if (line.Has("--version")) {
-        out << cli::VersionText(kProgram);
+        out << options::VersionText(kProgram);
         return kSuccess;
     }
     if (line.operands.size() > 1) {
-        err << cli::UsageErrorText(kProgram, cli::ExtraOperand(line.operands[1]));
+        err << options::UsageErrorText(kProgram, options::ExtraOperand(line.operands[1]));
         return kRefused;
     }
     request = {};

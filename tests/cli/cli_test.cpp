@@ -233,12 +233,15 @@ TEST_F(CliTest, DayFolderOption) {
          {Bad{missing, "P\u00e4iv\u00e4tiedostojen kansiota ei l\u00f6ydy: " + missing},
           Bad{file, "Ei ole kansio: " + file},
           Bad{"", "P\u00e4iv\u00e4tiedostojen kansiota ei l\u00f6ydy: "}}) {
-        for (const char* command : {"today", "clock"}) {
-            const Outcome run = RunWith({"-d", bad.folder, command});
-            EXPECT_EQ(run.status, 2) << bad.folder << " " << command;
-            EXPECT_EQ(run.out, "") << bad.folder;
-            EXPECT_EQ(run.err, bad.message + "\n") << bad.folder;
-        }
+        const Outcome run = RunWith({"-d", bad.folder, "today"});
+        EXPECT_EQ(run.status, 2) << bad.folder;
+        EXPECT_EQ(run.out, "") << bad.folder;
+        EXPECT_EQ(run.err, bad.message + "\n") << bad.folder;
+        // The world clock reads no day file, so no folder can stop it.
+        const Outcome clock = RunWith({"-d", bad.folder, "clock"});
+        EXPECT_EQ(clock.status, 0) << bad.folder;
+        EXPECT_TRUE(clock.out.starts_with("\nHonolulu")) << bad.folder;
+        EXPECT_EQ(clock.err, "") << bad.folder;
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
     // The name of a folder cannot drive the terminal either.

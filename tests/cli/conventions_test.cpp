@@ -8,7 +8,8 @@
 
 #include "almanac/clock.h"
 #include "cli/cli.h"
-#include "cli/options.h"
+#include "cli/commands.h"
+#include "options/options.h"
 #ifdef ALMIKO_DESKTOP_COMMANDLINE
 #include "shell/commandline.h"
 #endif
@@ -119,7 +120,7 @@ TEST(CliConventions, HelpVersionAndOptionsAnywhere) {
 }
 
 TEST(Options, ValuesAndOperandsInOrder) {
-    constexpr cli::Option known[] = {{"--folder", "-d", true}, {"--quiet", "-q"}};
+    constexpr options::Option known[] = {{"--folder", "-d", true}, {"--quiet", "-q"}};
     const struct {
         std::vector<std::string> args;
         bool parsed;
@@ -138,9 +139,10 @@ TEST(Options, ValuesAndOperandsInOrder) {
         {{"---"}, false, "", {}, "tuntematon valitsin: ---"},
     };
     for (const auto& c : cases) {
-        cli::CommandLine line;
+        options::CommandLine line;
         std::string problem;
-        EXPECT_EQ(cli::ParseCommandLine(c.args, known, line, problem), c.parsed) << Joined(c.args);
+        EXPECT_EQ(options::ParseCommandLine(c.args, known, line, problem), c.parsed)
+            << Joined(c.args);
         EXPECT_EQ(problem, c.problem) << Joined(c.args);
         if (c.parsed) {
             EXPECT_EQ(line.Value("--folder"), c.folder) << Joined(c.args);
@@ -190,3 +192,34 @@ TEST(DesktopConventions, AnswersBeforeAnyWindow) {
 #endif
 
 }  // namespace
+
+// The usage and the bash completion are written from the command table: every command, with its
+// operands, and every option, in both; nothing of the completion's template is left unfilled.
+TEST(CliConventions, UsageAndCompletionComeFromTheTable) {
+    const std::string usage = cli::UsageText();
+    const std::string completion = cli::CompletionScript(
+        "commands=\"@COMMANDS@\"\noptions=\"@OPTIONS@\"\nvalues=@VALUE_OPTIONS@\n@COMMAND_OPTIONS@"
+        "\n");
+    std::string commands;
+    for (const cli::Command& command : cli::Commands()) {
+        std::string synopsis(command.name);
+        if (!command.operands1252.empty())
+            synopsis += " " + cli::TerminalText(command.operands1252);
+        EXPECT_NE(usage.find("\n  " + synopsis + " "), std::string::npos) << synopsis;
+        commands += (commands.empty() ? "" : " ") + std::string(command.name);
+        for (std::string_view own : command.options) {
+            EXPECT_NE(completion.find(std::string(command.name) + ") more=\"" + std::string(own)),
+                      std::string::npos)
+                << own;
+        }
+    }
+    EXPECT_NE(completion.find("commands=\"" + commands + "\"\n"), std::string::npos) << completion;
+    EXPECT_NE(completion.find("options=\"--folder -d --raw --quiet --help -h --version\"\n"),
+              std::string::npos)
+        << completion;
+    EXPECT_NE(completion.find("values=--folder | -d | --autostart\n"), std::string::npos)
+        << completion;
+    for (const cli::OptionRow& row : cli::Options())
+        EXPECT_NE(usage.find("  " + cli::TerminalText(row.synopsis1252)), std::string::npos);
+    EXPECT_EQ(completion.find('@'), std::string::npos) << completion;
+}

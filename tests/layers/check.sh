@@ -29,7 +29,7 @@ forbid() {
 }
 
 toolkit='[<"](FL|X11)/'
-everything=(files charset almanac cli platform resources shell tests bench fuzz)
+everything=(files charset options almanac cli platform resources shell tests bench fuzz)
 
 # The toolkit: only the framework (not its toolkit-free system services), the framework's own
 # tests and the bare window the start-up benchmark measures against.
@@ -42,13 +42,15 @@ forbid "a toolkit header in the toolkit-free services" "$toolkit" platform/syste
 # The framework's widgets, internals and toolkit-level test helpers: only inside it and its tests.
 forbid "the window framework's internals outside it" \
     '"platform/(widgets|internal)/|"platform/testing_toolkit\.h"' \
-    files charset almanac cli resources shell tests/files tests/almanac tests/charset tests/cli tests/shell bench fuzz
+    files charset options almanac cli resources shell tests/files tests/almanac tests/charset tests/cli tests/shell bench fuzz
 
 # Each layer sees only those below it.
-forbid "files/ including another layer" '"(charset|almanac|cli|platform|resources|shell)/' files tests/files
-forbid "charset/ including another layer" '"(almanac|cli|platform|resources|shell)/' charset tests/charset
+forbid "files/ including another layer" '"(charset|options|almanac|cli|platform|resources|shell)/' files tests/files
+forbid "charset/ including another layer" '"(options|almanac|cli|platform|resources|shell)/' charset tests/charset
+forbid "options/ including a layer above it" '"(files|almanac|cli|platform|resources|shell)/' options
 forbid "almanac/ including a layer above it" '"(cli|platform|resources|shell)/' almanac tests/almanac
 forbid "cli/ including the desktop program's layers" '"(platform|resources|shell)/' cli
+forbid "shell/ including the command-line program" '"cli/' shell
 # The Windows names of types and constants are shared with the toolkit-free services.
 allowed='"platform/wintypes\.h"'
 forbid "the system services including the window framework" '"platform/[a-z_]+\.h"' platform/system

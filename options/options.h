@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace options {
 
 // One option a program takes: its name as typed ("--raw", "-d"), another spelling of it, and
 // whether it takes a value (the next argument, or the text after '=' in "--name=value").
@@ -49,4 +49,4 @@ std::string VersionText(std::string_view program);
 // terminal.
 std::string ArgumentForMessage(std::string_view argument);
 
-}  // namespace cli
+}  // namespace options

@@ -1,11 +1,11 @@
-#include "cli/options.h"
+#include "options/options.h"
 
 #include <algorithm>
 
 #include "charset/charset.h"
 #include "charset/literal.h"
 
-namespace cli {
+namespace options {
 namespace {
 
 // The message texts, in Windows-1252 like every text of the program.
@@ -115,4 +115,4 @@ std::string ArgumentForMessage(std::string_view argument) {
     return shown;
 }
 
-}  // namespace cli
+}  // namespace options

@@ -164,6 +164,12 @@ const char* HelpWindow::StayLocal(Fl_Widget*, const char* uri) {
     return nullptr;
 }
 
+// A file's name as the window shows it: the bytes of a name that is no UTF-8 are taken as the
+// program's own character set.
+std::string Shown(const std::string& name) {
+    return charset::IsValidUtf8(name) ? name : charset::Utf8From1252(name);
+}
+
 // Over the window that asked for the help, within the screen.
 void PlaceOver(HelpWindow& window, HWND owner) {
     platform::FrameWindow* frame = platform::FrameOf(owner);
@@ -194,7 +200,7 @@ bool WinHelp(HWND owner, const char* helpFile, unsigned command, unsigned long) 
     platform::OpenDisplay();
     static const bool pictures = (Fl_Shared_Image::add_handler(CheckedPicture), true);
     (void)pictures;
-    const std::string name = charset::Utf8From1252(helpFile != nullptr ? helpFile : "");
+    const std::string name = helpFile != nullptr ? helpFile : "";
     HelpState& help = Help();
     const bool opening = !help.window;
     if (opening)
@@ -204,10 +210,11 @@ bool WinHelp(HWND owner, const char* helpFile, unsigned command, unsigned long) 
     const bool found = !path.empty() && ShowDocument(window, path);
     if (found) {
         const char* documentTitle = window.view->title();
-        window.title = documentTitle != nullptr && *documentTitle != '\0' ? documentTitle : name;
+        window.title =
+            documentTitle != nullptr && *documentTitle != '\0' ? documentTitle : Shown(name);
     } else {
         const std::string page = "<html><body><h2>Ohje</h2><p>Ohjetiedostoa <b>" +
-                                 platform::EscapeHtml(name) +
+                                 platform::EscapeHtml(Shown(name)) +
                                  "</b> ei l\xC3\xB6ydy.</p></body></html>";
         window.view->value(page.c_str());
         window.title = "Ohje";

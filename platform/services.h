@@ -50,7 +50,8 @@ char* AnsiUpper(char* text);
 // The help viewer: HELP_INDEX opens the help document (an HTML file of that name, looked for in
 // the current directory, then in the installed data directory, then in ../share/almiko next to
 // the program) at its top; HELP_QUIT closes it. False when the document cannot be found; the
-// viewer then says so.
+// viewer then says so. helpFile is a path as the file system has it, byte for byte, not a text
+// of the program's character set.
 bool WinHelp(HWND owner, const char* helpFile, unsigned command, unsigned long data);
 // Adds a directory to look in for help documents before the installed one (tests, tools).
 void SetHelpDirectory(const char* directory);

@@ -241,4 +241,9 @@ bool HelpViewerIsShown() {
     return HelpViewerShown(nullptr);
 }
 
+std::string HelpViewerDocument() {
+    std::string text;
+    return HelpViewerShown(&text) ? text : std::string();
+}
+
 }  // namespace platform

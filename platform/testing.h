@@ -61,6 +61,8 @@ std::vector<int> IconSizesOf(HWND window);
 bool IsShown(HWND window);
 // True while the help viewer is on screen.
 bool HelpViewerIsShown();
+// The document the help viewer shows (UTF-8), empty when it is not on screen.
+std::string HelpViewerDocument();
 // How far the help viewer's document reaches past its right edge, in pixels: 0 when every line
 // fits.
 int HelpViewerOverhang();

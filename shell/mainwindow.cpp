@@ -226,12 +226,11 @@ void TAlmanacWindow::CMSearch(TMessage& msg) {
 }
 
 // The help document of the day-file folder, when it holds one that the viewer takes, else the
-// installed one: the viewer looks for the same name there.
+// installed one: the viewer looks for the same name there. The folder's path is handed over as
+// its bytes, whatever they are.
 void TAlmanacWindow::IDHelp(TMessage&) {
     const std::string document =
-        globals::DayFolder.empty()
-            ? std::string(kHelpFile)
-            : almanac::PathIn1252(globals::DayFolder) + "/" + kHelpFile;
+        globals::DayFolder.empty() ? std::string(kHelpFile) : globals::DayFolder + "/" + kHelpFile;
     WinHelp(HWindow, document.c_str(), HELP_INDEX, 0);
 }
 

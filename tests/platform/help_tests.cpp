@@ -141,6 +141,22 @@ TEST_F(HelpTest, ADocumentThatIsNoSaneFileGivesWayToTheInstalledOne) {
     EXPECT_NE(Shown().find("Asennettu"), std::string::npos) << Shown();
 }
 
+// A document's path is taken as the file system's bytes, whatever they are; a name that is no
+// UTF-8 is shown in the program's character set.
+TEST_F(HelpTest, TheDocumentIsFoundByTheBytesOfItsPath) {
+    Write(directory / "installed" / "ALMIKO.HLP", "<html><body>Asennettu</body></html>");
+    SetHelpDirectory((directory / "installed").c_str());
+    for (const char* name : {"p\xE4iv\xE4t", "p\xC3\xA4iv\xC3\xA4t \xE6\x97\xA5", "paivat"}) {
+        SCOPED_TRACE(name);
+        Write(directory / name / "ALMIKO.HLP", "<html><body>Omani</body></html>");
+        const std::string document = (directory / name / "ALMIKO.HLP").string();
+        EXPECT_TRUE(WinHelp(window->HWindow, document.c_str(), HELP_INDEX, 0));
+        EXPECT_NE(Shown().find("Omani"), std::string::npos) << Shown();
+    }
+    EXPECT_FALSE(WinHelp(window->HWindow, "EI_OLE_\xE4.HLP", HELP_INDEX, 0));
+    EXPECT_NE(Shown().find("<b>EI_OLE_\xC3\xA4.HLP</b>"), std::string::npos) << Shown();
+}
+
 // Pictures that are FIFOs, devices or huge are left out of the page before the viewer sees it.
 TEST_F(HelpTest, PicturesThatCouldStopTheProgramAreLeftOut) {
     ASSERT_EQ(mkfifo((directory / "putki.png").c_str(), 0600), 0);

@@ -222,6 +222,25 @@ TEST_F(ShellTest, MenuAndButtonsReachTheirCommands) {
     }
 }
 
+// The day folder's own help document is found by the folder's bytes, also when its name is no
+// UTF-8 or has letters the program's character set lacks.
+TEST_F(ShellTest, HelpOpensTheDayFoldersOwnDocumentWhateverItsName) {
+    SetHelpDirectory(ALMIKO_RESOURCES_DIR);
+    for (const char* name : {"p\xE4iv\xE4t", "p\xC3\xA4iv\xC3\xA4t \xE6\x97\xA5"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path folder = std::filesystem::current_path() / name;
+        std::filesystem::create_directory(folder);
+        WriteFile(folder / "ALMIKO.HLP", "<html><body>Kansion oma ohje</body></html>");
+        globals::DayFolder = folder.string();
+        Start();
+        ClickControl(window_->HelpButton);
+        EXPECT_NE(platform::HelpViewerDocument().find("Kansion oma ohje"), std::string::npos)
+            << platform::HelpViewerDocument();
+        WinHelp(window_, "ALMIKO.HLP", HELP_QUIT, 0);
+        app_.reset();
+    }
+}
+
 // The help document that comes with the program reads without scrolling sideways.
 TEST_F(ShellTest, TheInstalledHelpFitsTheViewersWidth) {
     SetHelpDirectory(ALMIKO_RESOURCES_DIR);

@@ -20,9 +20,9 @@ std::string TemporaryPrefix(const std::string& path) {
     return "." + NameOf(path) + ".tmp-";
 }
 
-// Removes the temporary names of writers of path that were killed while their file had a name:
-// only that pattern, only regular files of this user, only when the process named is gone.
-void RemoveStaleTemporaries(const std::string& path) {
+}  // namespace
+
+void RemoveLeftoversOf(const std::string& path) {
     DIR* folder = opendir(FolderOf(path).c_str());
     if (folder == nullptr)
         return;
@@ -49,6 +49,8 @@ void RemoveStaleTemporaries(const std::string& path) {
     closedir(folder);
 }
 
+namespace {
+
 // Links a file opened with O_TMPFILE at name: through /proc, which any user may, or by its
 // descriptor, which needs a privilege.
 bool LinkNameless(int fd, const std::string& name) {
@@ -69,7 +71,7 @@ NewFile::~NewFile() {
 
 bool NewFile::Create(const std::string& path, mode_t mode) {
     path_ = path;
-    RemoveStaleTemporaries(path);
+    RemoveLeftoversOf(path);
     const std::string folder = FolderOf(path);
     if (!testing::NamedTemporaries()) {
         fd_.Reset(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
@@ -140,7 +142,8 @@ bool NewFile::Publish() {
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content) {
+bool WriteFileAtomically(const std::string& path, std::string_view content,
+                         const std::function<bool()>& beforeReplace) {
     struct stat old {};
     const bool exists = stat(path.c_str(), &old) == 0;
     NewFile file;
@@ -156,7 +159,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content) {
         if (fchmod(file.fd(), old.st_mode & 07777) != 0)
             return false;
     }
-    return file.Write(content) && file.Replace();
+    return file.Write(content) && file.Replace(beforeReplace);
 }
 
 bool WriteAll(int fd, std::string_view data) {

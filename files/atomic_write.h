@@ -45,7 +45,14 @@ class NewFile {
 
 // Replaces path with content in one step (NewFile): an existing file keeps its permission bits
 // (and its owner, where the writer may keep it); a new file gets 0666 less the umask.
-bool WriteFileAtomically(const std::string& path, std::string_view content);
+// beforeReplace is NewFile::Replace's.
+bool WriteFileAtomically(const std::string& path, std::string_view content,
+                         const std::function<bool()>& beforeReplace = {});
+
+// Removes what NewFiles of path left under their temporary names when they were killed: only
+// that pattern, only regular files of this user, only when the process named is gone. NewFile
+// does it itself; a writer that does not always make one calls it too.
+void RemoveLeftoversOf(const std::string& path);
 
 // Writes all of data at the descriptor's offset, as many writes as it takes.
 bool WriteAll(int fd, std::string_view data);

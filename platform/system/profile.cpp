@@ -1,12 +1,8 @@
 #include "platform/system/profile.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
-#include <pwd.h>
-#include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,13 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <utility>
 #include <vector>
 
+#include "files/atomic_write.h"
 #include "files/descriptor.h"
 #include "files/folders.h"
+#include "files/read.h"
+#include "files/test_seams.h"
 
 namespace platform {
 namespace {
@@ -316,50 +313,52 @@ std::string ProfilePath(const char* fileName) {
 
 namespace {
 
-using FileDescriptor = files::Descriptor;
+enum class Opened { kMissing, kOpened, kUnusable };
 
-// Lets the tests stop a write at its steps (and then change the file, or kill the writer) by
-// naming them in ALMIKO_PROFILE_STOP, separated by commas; the process stops itself with
-// SIGSTOP, so that a test can wait for that state instead of guessing a time.
-void StopForTesting(std::string_view step) {
-    const char* wanted = getenv("ALMIKO_PROFILE_STOP");
-    if (wanted == nullptr)
-        return;
-    std::string_view steps = wanted;
-    while (!steps.empty()) {
-        const std::size_t comma = std::min(steps.find(','), steps.size());
-        if (steps.substr(0, comma) == step) {
-            raise(SIGSTOP);
-            return;
-        }
-        steps.remove_prefix(std::min(comma + 1, steps.size()));
-    }
-}
-
-enum class OpenResult { kMissing, kOpened, kUnusable };
-
-struct OpenedFile {
-    OpenResult result = OpenResult::kMissing;
-    FileDescriptor fd;
+struct SettingsFile {
+    Opened state = Opened::kMissing;
+    files::Descriptor fd;
     std::string path;  // where the file really is: a link's target
     struct stat info {};
 };
 
-// Opens a settings file with `flags` added to the safe ones. A link is followed only to a
-// regular file of the user running the program: a link planted to someone else's file must
-// not make this program read or rewrite it. A dangling link is unusable, so that writing does
-// not create a file somewhere else.
-OpenedFile OpenSettingsFile(const std::string& path, int flags) {
-    OpenedFile file;
+// The real path of an open file.
+std::string RealPathOf(int fd) {
+    std::string path(4096, '\0');
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(self.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+        return {};
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
+// Whether a real path lies inside the home folder of the user running the program. A home
+// that is the root folder holds nothing in this sense.
+bool InsideHome(const std::string& real) {
+    char* home = realpath(files::HomeFolder().c_str(), nullptr);
+    if (home == nullptr)
+        return false;
+    const std::string folder = home;
+    free(home);
+    return folder != "/" && real.starts_with(folder + "/");
+}
+
+// Opens a settings file with `flags` added to the safe ones (files::OpenRegularFile). A link
+// is followed only to a regular file of the user running the program inside that user's home
+// folder: a link planted to another file (/etc/passwd for root) must not make this program read
+// or rewrite it. A dangling link is unusable, so that writing does not create a file somewhere
+// else.
+SettingsFile OpenSettingsFile(const std::string& path, int flags) {
+    SettingsFile file;
     file.path = path;
     struct stat link {};
     if (lstat(path.c_str(), &link) != 0) {
-        file.result =
-            errno == ENOENT || errno == ENOTDIR ? OpenResult::kMissing : OpenResult::kUnusable;
+        file.state = errno == ENOENT || errno == ENOTDIR ? Opened::kMissing : Opened::kUnusable;
         return file;
     }
+    file.state = Opened::kUnusable;
     const bool linked = S_ISLNK(link.st_mode);
-    file.result = OpenResult::kUnusable;
     if (linked) {
         char* target = realpath(path.c_str(), nullptr);
         if (target == nullptr)
@@ -367,301 +366,81 @@ OpenedFile OpenSettingsFile(const std::string& path, int flags) {
         file.path = target;
         free(target);
     }
-    // A device or FIFO is not even opened: opening some devices does something. O_NONBLOCK
-    // keeps the open of a FIFO put there since from waiting for a writer.
-    struct stat before {};
-    if (stat(file.path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
-        return file;
-    file.fd = FileDescriptor(
-        open(file.path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (file.fd.get() < 0) {
+    file.fd = files::OpenRegularFile(file.path, flags | O_NOFOLLOW);
+    if (!file.fd) {
         if (errno == ENOENT)
-            file.result = OpenResult::kMissing;
+            file.state = Opened::kMissing;
         return file;
     }
-    if (fstat(file.fd.get(), &file.info) != 0 || !S_ISREG(file.info.st_mode) ||
-        (linked && file.info.st_uid != geteuid())) {
+    // The link is judged by the file opened, so that a folder on the way swapped meanwhile
+    // cannot lead elsewhere.
+    if (fstat(file.fd.get(), &file.info) != 0 ||
+        (linked && (file.info.st_uid != geteuid() || !InsideHome(RealPathOf(file.fd.get()))))) {
+        file.fd.Reset();
         return file;
     }
-    file.result = OpenResult::kOpened;
+    file.state = Opened::kOpened;
     return file;
 }
 
-// A file's first kMaxProfileBytes bytes, read from its start; `oversized` tells whether more
-// follows. Read to the end, not to the size fstat gave: the file may be growing.
-bool ReadStart(int fd, std::string& content, bool& oversized) {
-    content.clear();
-    content.resize(kMaxProfileBytes + 1);
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const ssize_t n =
-            pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    oversized = got > kMaxProfileBytes;
-    content.resize(std::min(got, kMaxProfileBytes));
-    return true;
-}
-
-// Whether `path` still names the file that was opened, and it holds what was read.
-bool Unchanged(const OpenedFile& file, std::string_view content) {
+// Whether the name still leads to the file that was opened and locked: a program that saves
+// by renaming (an editor, sed -i) replaces it.
+bool StillAtItsPath(const SettingsFile& file) {
     struct stat now {};
-    if (lstat(file.path.c_str(), &now) != 0 || now.st_dev != file.info.st_dev ||
-        now.st_ino != file.info.st_ino) {
-        return false;
-    }
-    std::string current;
-    bool oversized = false;
-    return ReadStart(file.fd.get(), current, oversized) && !oversized && current == content;
+    return lstat(file.path.c_str(), &now) == 0 && now.st_dev == file.info.st_dev &&
+           now.st_ino == file.info.st_ino;
 }
 
-enum class LockResult { kHeld, kBusy, kNoLocks };
+// Whether the file is still at its path and holds what was read.
+bool Unchanged(const SettingsFile& file, std::string_view content) {
+    const auto now = files::ReadStart(file.fd.get(), kMaxProfileBytes);
+    return StillAtItsPath(file) && now && !now->cut && now->bytes == content;
+}
 
-// Every writer of this program locks the settings file itself with flock while it writes, and
-// checks afterwards that the name still leads to the file it locked, since a finished write
-// replaces the file. Another writer's lock is waited for a short while. A file system without
-// locks (some network file systems) gives kNoLocks, and the write goes on guarded by its check
-// of the content alone. Short pauses find the lock free between the appends of a program that
-// locks for each line.
-LockResult Lock(int fd) {
+// Takes the file's lock, waiting about two seconds for another writer's. A file system without
+// locks (some network file systems) is written guarded by the checks alone. Short pauses find
+// the lock free between the appends of a program that locks for each line.
+bool Lock(int fd) {
     constexpr int kTries = 2000;
     constexpr timespec kPause = {0, 1'000'000};
     for (int i = 0; i < kTries; ++i) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return LockResult::kHeld;
+            return true;
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
-            return LockResult::kNoLocks;
+            return true;
         if (i == 0)
-            StopForTesting("waiting");
+            files::testing::Reached("waiting");
         nanosleep(&kPause, nullptr);
     }
-    return LockResult::kBusy;
-}
-
-// Creates `directory` and any missing parents with mode 0700, as the XDG rules ask for the
-// configuration directory.
-bool MakeDirectories(const std::string& directory) {
-    struct stat info {};
-    if (stat(directory.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    const std::size_t slash = directory.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirectories(directory.substr(0, slash))) {
-        return false;
-    }
-    return mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The name a temporary file of this process gets beside `base`: ".almiko.ini.tmp-PID-N".
-std::string TemporaryPrefix(const std::string& base) {
-    return "." + base + ".tmp-";
-}
-
-// Removes what an earlier write, killed while its temporary file had a name, left behind:
-// only names of that pattern, only regular files of the user running the program, and only
-// when the process named in the file's name is gone.
-void RemoveStaleTemporaries(const std::string& path) {
-    DIR* directory = opendir(DirectoryOf(path).c_str());
-    if (directory == nullptr)
-        return;
-    const std::string prefix = TemporaryPrefix(BaseOf(path));
-    while (const dirent* entry = readdir(directory)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix))
-            continue;
-        const std::string_view rest = name.substr(prefix.size());
-        const std::size_t dash = rest.find('-');
-        pid_t pid = 0;
-        unsigned attempt = 0;
-        const char* end = rest.data() + rest.size();
-        if (dash == std::string_view::npos ||
-            std::from_chars(rest.data(), rest.data() + dash, pid).ptr != rest.data() + dash ||
-            std::from_chars(rest.data() + dash + 1, end, attempt).ptr != end ||
-            dash + 1 == rest.size() || pid <= 0 || pid == getpid()) {
-            continue;
-        }
-        // EPERM: the process lives, under another user.
-        if (kill(pid, 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat info {};
-        if (fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
-            unlinkat(dirfd(directory), entry->d_name, 0);
-        }
-    }
-    closedir(directory);
-}
-
-// A new file in the settings file's directory. Where the file system allows, it has no name
-// until it is published (O_TMPFILE), so that an interrupted write leaves nothing behind;
-// elsewhere, and while it waits to be renamed over the old file, it has a name that
-// RemoveStaleTemporaries knows. A name not published is removed when the object goes.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(const std::string& path)
-        : directory_(DirectoryOf(path)),
-          prefix_(directory_ + "/" + TemporaryPrefix(BaseOf(path))) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (!name_.empty())
-            unlink(name_.c_str());
-    }
-
-    bool Create(mode_t mode) {
-        // ALMIKO_PROFILE_NAMED lets the tests take the way of file systems without O_TMPFILE.
-        if (getenv("ALMIKO_PROFILE_NAMED") == nullptr) {
-            fd_ = FileDescriptor(open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-            if (fd_.get() >= 0)
-                return true;
-            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-                return false;
-        }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string name = NameFor(attempt);
-            fd_ = FileDescriptor(
-                open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-            if (fd_.get() >= 0) {
-                name_ = name;
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
-        }
-        return false;
-    }
-
-    int fd() const { return fd_.get(); }
-
-    // Gives a file without a name its temporary name.
-    bool Name() {
-        for (int attempt = 0; name_.empty() && attempt < 100; ++attempt) {
-            const std::string name = NameFor(attempt);
-            if (LinkTo(name))
-                name_ = name;
-            else if (errno != EEXIST)
-                return false;
-        }
-        return !name_.empty();
-    }
-
-    // Puts the file at `path`, over the file there.
-    bool ReplaceAt(const std::string& path) {
-        if (!Name() || rename(name_.c_str(), path.c_str()) != 0)
-            return false;
-        name_.clear();
-        return true;
-    }
-
-    // Puts the file at `path`, which must not exist; errno is EEXIST when it does.
-    bool CreateAt(const std::string& path) {
-        if (name_.empty())
-            return LinkTo(path);
-        if (renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-            name_.clear();
-            return true;
-        }
-        // Without renameat2's flag a second link does the same: it never replaces a file.
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        if (link(name_.c_str(), path.c_str()) != 0)
-            return false;
-        unlink(std::exchange(name_, {}).c_str());
-        return true;
-    }
-
-  private:
-    std::string NameFor(int attempt) const {
-        return prefix_ + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    }
-
-    // Links the file without a name at `path`: through /proc, which any user may, or by its
-    // descriptor, which needs a privilege.
-    bool LinkTo(const std::string& path) const {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        if (errno == EEXIST)
-            return false;
-        return linkat(fd_.get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
-    }
-
-    std::string directory_;
-    std::string prefix_;
-    FileDescriptor fd_;
-    std::string name_;
-};
-
-// The rename itself is durable once the directory is synced; the new content is complete
-// either way, so a failure here loses nothing.
-void SyncDirectory(const std::string& path) {
-    const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)fsync(fd);
-        close(fd);
-    }
+    return false;
 }
 
 enum class Attempt { kDone, kFailed, kChanged };
 
-// A missing file is created whole, and only where nothing has appeared meanwhile.
+// A missing file is created whole, and only where nothing has appeared meanwhile. A new file
+// gets 0666 less the umask, as any program's new file does.
 Attempt Create(const std::string& path, bool bareName, std::string_view content) {
-    if (bareName && !MakeDirectories(DirectoryOf(path)))
+    if (bareName && !files::MakePrivateFolder(files::FolderOf(path)))
         return Attempt::kFailed;
-    RemoveStaleTemporaries(path);
-    // A new file gets 0666 less the umask, as any program's new file does.
-    TemporaryFile temporary(path);
-    if (!temporary.Create(0666) || !WriteAll(temporary.fd(), content) ||
-        fsync(temporary.fd()) != 0) {
+    files::NewFile file;
+    if (!file.Create(path, 0666) || !file.Write(content))
         return Attempt::kFailed;
-    }
-    StopForTesting("written");
-    if (!temporary.CreateAt(path))
-        return errno == EEXIST ? Attempt::kChanged : Attempt::kFailed;
-    SyncDirectory(path);
-    return Attempt::kDone;
+    if (file.Publish())
+        return Attempt::kDone;
+    return errno == EEXIST ? Attempt::kChanged : Attempt::kFailed;
 }
 
-// Adds to the end of the file in place. O_APPEND makes the one write land after whatever
-// another program appended meanwhile, so an addition loses nobody's lines, locked or not.
-Attempt Append(const OpenedFile& file, std::size_t oldSize, std::string_view addition) {
-    StopForTesting("append");
+// Adds to the end of the file in place, in one O_APPEND write, so that whatever another program
+// appended meanwhile stays before it.
+Attempt Append(const SettingsFile& file, std::size_t oldSize, std::string_view addition) {
+    files::testing::Reached("append");
     struct stat now {};
-    if (fstat(file.fd.get(), &now) != 0 || static_cast<std::size_t>(now.st_size) != oldSize)
+    if (!StillAtItsPath(file) || fstat(file.fd.get(), &now) != 0 ||
+        static_cast<std::size_t>(now.st_size) != oldSize) {
         return Attempt::kChanged;
+    }
     const int flags = fcntl(file.fd.get(), F_GETFL);
     if (flags < 0 || fcntl(file.fd.get(), F_SETFL, flags | O_APPEND) != 0)
         return Attempt::kFailed;
@@ -681,93 +460,49 @@ Attempt Append(const OpenedFile& file, std::size_t oldSize, std::string_view add
     return fsync(file.fd.get()) == 0 ? Attempt::kDone : Attempt::kFailed;
 }
 
-// A program that does not lock and opened the old file before the rename may have appended to
-// it after the check; what it added is carried over to the end of the new file.
-void CarryOverLateAppends(const OpenedFile& old, std::string_view content, int newFd) {
-    std::string now;
-    bool oversized = false;
-    if (!ReadStart(old.fd.get(), now, oversized) || now.size() <= content.size() ||
-        !std::string_view(now).starts_with(content)) {
-        return;
-    }
-    const int flags = fcntl(newFd, F_GETFL);
-    if (flags >= 0 && fcntl(newFd, F_SETFL, flags | O_APPEND) == 0 &&
-        WriteAll(newFd, std::string_view(now).substr(content.size()))) {
-        (void)fsync(newFd);
-    }
+// Replaces the file whole, but only if at the last moment it still holds what was read.
+Attempt Replace(const SettingsFile& file, std::string_view content, std::string_view edited) {
+    const auto unchanged = [&] {
+        if (!Unchanged(file, content))
+            return false;
+        files::testing::Reached("checked");
+        return true;
+    };
+    if (files::WriteFileAtomically(file.path, edited, unchanged))
+        return Attempt::kDone;
+    return errno == EAGAIN ? Attempt::kChanged : Attempt::kFailed;
 }
 
-// Writes the new content to a temporary file and renames it over the old one, so that the file
-// is either wholly old or wholly new, but only if the old one still holds what was read.
-Attempt Replace(const OpenedFile& file, std::string_view content, std::string_view edited) {
-    TemporaryFile temporary(file.path);
-    // The replacement starts private and takes the old file's bits below.
-    if (!temporary.Create(0600))
-        return Attempt::kFailed;
-    // Nobody can know the new file yet, so this lock is free; it keeps the next writer off the
-    // new file until this write is done with it.
-    (void)flock(temporary.fd(), LOCK_EX);
-    if (file.info.st_uid != geteuid() || file.info.st_gid != getegid()) {
-        // Keeps the owner when root edits another user's file; an ordinary user cannot give a
-        // file away, and the file then simply becomes theirs.
-        [[maybe_unused]] const int kept =
-            fchown(temporary.fd(), file.info.st_uid, file.info.st_gid);
-    }
-    if (fchmod(temporary.fd(), file.info.st_mode & 07777) != 0 ||
-        !WriteAll(temporary.fd(), edited) || fsync(temporary.fd()) != 0) {
-        return Attempt::kFailed;
-    }
-    StopForTesting("written");
-    if (!temporary.Name())
-        return Attempt::kFailed;
-    StopForTesting("linked");
-    // Programs that do not lock (an editor, echo >>) are caught here, as late as possible:
-    // what changed since the read is read again in the next attempt.
-    if (!Unchanged(file, content))
-        return Attempt::kChanged;
-    StopForTesting("checked");
-    if (!temporary.ReplaceAt(file.path))
-        return Attempt::kFailed;
-    StopForTesting("renamed");
-    CarryOverLateAppends(file, content, temporary.fd());
-    SyncDirectory(file.path);
-    return Attempt::kDone;
-}
-
-// One try at setting the value, from reading the file to its replacement.
+// One try at setting the value: lock, read, edit, write.
 Attempt WriteOnce(const std::string& path, bool bareName, std::string_view section,
                   std::string_view key, std::string_view value) {
     // Opened for writing, although it is only read and locked through this descriptor: a file
     // that could not be written directly must not be replaced either.
-    OpenedFile file = OpenSettingsFile(path, O_RDWR);
-    if (file.result == OpenResult::kUnusable)
+    const SettingsFile file = OpenSettingsFile(path, O_RDWR);
+    if (file.state == Opened::kUnusable)
         return Attempt::kFailed;
-    if (file.result == OpenResult::kMissing) {
+    if (file.state == Opened::kMissing) {
         const std::optional<std::string> content = SetProfileValue("", section, key, value);
         return content ? Create(file.path, bareName, *content) : Attempt::kFailed;
     }
-    RemoveStaleTemporaries(file.path);
-    if (Lock(file.fd.get()) == LockResult::kBusy)
+    if (!Lock(file.fd.get()))
         return Attempt::kFailed;
-    // Another writer may have replaced the file while this one waited for its lock.
-    struct stat now {};
-    if (lstat(file.path.c_str(), &now) != 0 || now.st_dev != file.info.st_dev ||
-        now.st_ino != file.info.st_ino) {
-        return Attempt::kChanged;
-    }
-    std::string content;
-    bool oversized = false;
+    // What a writer killed during its replace left beside the file goes, whatever this edit is.
+    files::RemoveLeftoversOf(file.path);
+    const auto content = files::ReadStart(file.fd.get(), kMaxProfileBytes);
     // Too large a file is no settings file to write; a UTF-16 file cannot take 8-bit lines.
-    if (!ReadStart(file.fd.get(), content, oversized) || oversized || IsUtf16(content))
+    if (!content || content->cut || IsUtf16(content->bytes))
         return Attempt::kFailed;
-    const std::optional<std::string> edited = SetProfileValue(content, section, key, value);
+    const std::optional<std::string> edited = SetProfileValue(content->bytes, section, key, value);
     if (!edited || edited->size() > kMaxProfileBytes)
         return Attempt::kFailed;
-    if (*edited == content)
+    if (*edited == content->bytes)
         return Attempt::kDone;
-    if (std::string_view(*edited).starts_with(content))
-        return Append(file, content.size(), std::string_view(*edited).substr(content.size()));
-    return Replace(file, content, *edited);
+    if (std::string_view(*edited).starts_with(content->bytes)) {
+        return Append(file, content->bytes.size(),
+                      std::string_view(*edited).substr(content->bytes.size()));
+    }
+    return Replace(file, content->bytes, *edited);
 }
 
 }  // namespace
@@ -793,12 +528,12 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     const std::string path = ProfilePath(fileName);
     if (path.empty())
         return std::string(defaultValue);
-    const OpenedFile file = OpenSettingsFile(path, O_RDONLY);
-    std::string bytes;
-    bool oversized = false;
-    if (file.result != OpenResult::kOpened || !ReadStart(file.fd.get(), bytes, oversized))
+    const SettingsFile file = OpenSettingsFile(path, O_RDONLY);
+    if (file.state != Opened::kOpened)
         return std::string(defaultValue);
-    const std::optional<std::string> text = ProfileText(bytes, oversized);
+    const auto bytes = files::ReadStart(file.fd.get(), kMaxProfileBytes);
+    const std::optional<std::string> text =
+        bytes ? ProfileText(bytes->bytes, bytes->cut) : std::nullopt;
     if (!text)
         return std::string(defaultValue);
     return FindProfileValue(*text, section, key).value_or(std::string(defaultValue));
@@ -813,7 +548,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     if (path.empty())
         return false;
     const bool bareName = std::strchr(fileName, '/') == nullptr;
-    // The file changed between reading and replacing it: read again, a few times, then leave it
+    // The file changed between reading and writing it: read again, a few times, then leave it
     // as it is.
     constexpr int kAttempts = 5;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {

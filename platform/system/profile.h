@@ -11,10 +11,11 @@
 // Reads the value of `key` in `section` of the settings file `fileName` into `returned`, cut to
 // size - 1 bytes and always terminated; returns the number of bytes copied without the NUL.
 // A missing or unreadable file, section or key gives `defaultValue` (null means empty). A file
-// that is not a regular file (a directory, a FIFO) is never read, nor is a link to a file of
-// another user. Of a file larger than kMaxProfileBytes only the whole lines of its first
-// kMaxProfileBytes bytes are read. A UTF-16 file (by its byte order mark) gives its values in
-// UTF-8. Null `section` or `key` (Windows lists names then) also gives the default.
+// that is not a regular file (a directory, a FIFO) is never read, nor is a link to anything but
+// a file of the user's own inside the user's home folder. Of a file larger than
+// kMaxProfileBytes only the whole lines of its first kMaxProfileBytes bytes are read. A UTF-16
+// file (by its byte order mark) gives its values in UTF-8. Null `section` or `key` (Windows
+// lists names then) also gives the default.
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                             char* returned, int size, const char* fileName);
 
@@ -24,35 +25,27 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 // Sets `key` in `section` to `value`: replaces the key's line, or adds the key at the end of its
 // section, or the section at the end of the file, and keeps every other byte of the file as it
-// was. Creates the file, and for a bare name the configuration directory (mode 0700), when
-// missing.
+// was. Creates the file (0666 less the umask), and for a bare name the configuration directory
+// (mode 0700), when missing.
 //
-// Other programs may edit the file at the same moment, and nothing they write is lost:
-// - A change that only adds to the end of the file is one O_APPEND write in place, which lands
-//   after whatever was appended meanwhile (a power cut may keep part of the addition; the old
-//   content stays whole).
-// - Any other change goes to a temporary file in the same directory, which is synced and renamed
-//   over the old one with its permission bits, so that the file is either wholly old or wholly
-//   new; just before the rename the old file is read again, and when it has changed the write
-//   starts over from the new content (a few times, then gives up, leaving the file as it is).
-//   Bytes appended to the old file after that check are carried over to the new one.
-// - Writers of this program hold flock on the settings file while they write (another's lock
-//   is waited for about two seconds, then the write gives up), and a program that locks it the
-//   same way (then checks that the name still leads to the file it locked) never loses an edit. One
-//   that does not lock can still lose an append whose open came before the rename and whose write
-//   came after the last look at the old file.
-// - The temporary file has no name (O_TMPFILE) until it is renamed, where the file system
-//   allows; a name left by a write that was killed is removed by the next write once its
-//   process is gone.
-// - For the tests, ALMIKO_PROFILE_STOP=step[,step] makes the writer stop itself (SIGSTOP) at
-//   those steps, and ALMIKO_PROFILE_NAMED takes the way of file systems without O_TMPFILE.
+// As desktop settings stores do: the writer takes the file's lock (flock; another writer's is
+// waited for about two seconds, then the write gives up), reads the file, edits it, and
+// - when the edit only adds to the end of the file (the usual case), appends it in one write in
+//   place, so that nothing another program appended meanwhile is lost;
+// - otherwise replaces the file whole (files::WriteFileAtomically: either wholly old or wholly
+//   new, its mode and owner kept, nothing left behind by a writer that is killed).
+// Just before either, it checks that the path still leads to the file it locked and read, and
+// (to replace it) that the file holds what was read; when not (another program saved it
+// meanwhile, say by renaming as editors and sed -i do), it starts over from the new file, a few
+// times, then gives up. Edits of other writers that lock are never lost; a program that rewrites
+// the file without the lock can lose an edit that lands within the replace itself.
 //
 // Returns false, leaving the old file untouched, when anything fails; when the file cannot be
 // written directly or read whole (not a regular file, larger than kMaxProfileBytes or would
-// become so, unreadable, read-only, UTF-16, a link to another user's file, a dangling link);
-// and for a name or value that could not be read back as written (a line break in either, ']'
-// in a section name, '=' in a key, a key starting with '[' or ';', an empty name, a null
-// pointer: Windows would delete entries for null, which nothing here needs).
+// become so, unreadable, read-only, UTF-16, a link that GetPrivateProfileString would not
+// follow, a dangling link); and for a name or value that could not be read back as written (a
+// line break in either, ']' in a section name, '=' in a key, a key starting with '[' or ';', an
+// empty name, a null pointer: Windows would delete entries for null, which nothing here needs).
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "files/test_seams.h"
 #include "platform/system/profile.h"
 
 namespace {
@@ -100,8 +101,17 @@ TEST(SetProfileValue, ChangesOnlyTheKeysLine) {
         {"[Muu]\nX=1\n\n", "vi", "[Muu]\nX=1\n\n[Editori]\nEditori=vi\n"},
         {"\xEF\xBB\xBF[Editori]\r\nEditori=vi\r\n", "kate",
          "\xEF\xBB\xBF[Editori]\r\nEditori=kate\r\n"},
+        // A key that is there twice: the first, which reading finds, is the one set.
+        {"[Editori]\nEditori=first\nEditori=second\n", "vi",
+         "[Editori]\nEditori=vi\nEditori=second\n"},
+        {"[Editori]\nA=1\n[Muu]\nEditori=other\n[editori]\nEditori=later\nEditori=last\n", "vi",
+         "[Editori]\nA=1\n[Muu]\nEditori=other\n[editori]\nEditori=vi\nEditori=last\n"},
         // Values that reading would change are quoted.
         {"", " lead", "[Editori]\nEditori=\" lead\"\n"},
+        {"", "trail ", "[Editori]\nEditori=\"trail \"\n"},
+        {"", "\tboth\t", "[Editori]\nEditori=\"\tboth\t\"\n"},
+        {"", " ", "[Editori]\nEditori=\" \"\n"},
+        {"", "in side", "[Editori]\nEditori=in side\n"},
         {"", "\"q\"", "[Editori]\nEditori=\"\"q\"\"\n"},
         {"", "", "[Editori]\nEditori=\n"},
     };
@@ -139,9 +149,15 @@ class ProfileFile : public ::testing::Test {
         root_ = pattern;
         config_ = root_ + "/config";
         ASSERT_EQ(setenv("XDG_CONFIG_HOME", config_.c_str(), 1), 0);
+        const char* home = getenv("HOME");
+        home_ = home ? std::optional<std::string>(home) : std::nullopt;
     }
     void TearDown() override {
         unsetenv("XDG_CONFIG_HOME");
+        if (home_)
+            setenv("HOME", home_->c_str(), 1);
+        else
+            unsetenv("HOME");
         const std::string command = "rm -rf '" + root_ + "'";
         ASSERT_EQ(system(command.c_str()), 0);
     }
@@ -182,8 +198,8 @@ class ProfileFile : public ::testing::Test {
         return WritePrivateProfileString("Editori", key, value, "almiko.ini");
     }
 
-    // Writes value in a child process that stops at the named steps of the write (a list, as
-    // ALMIKO_PROFILE_STOP takes it). At each stop atStop is called with the stop's number and
+    // Writes value in a child process that stops itself (SIGSTOP) at the named steps of the
+    // write (a list separated by commas). At each stop atStop is called with the stop's number and
     // step order while the child waits; it returns false to kill the child there. Gives the
     // child's result: 0 written, 1 not written, -1 killed.
     static int WriteInChild(const char* steps, const char* value,
@@ -192,7 +208,16 @@ class ProfileFile : public ::testing::Test {
         if (child == 0) {
             // A lock the test holds must not be held by this copy of its descriptor too.
             close_range(3, ~0U, 0);
-            setenv("ALMIKO_PROFILE_STOP", steps, 1);
+            files::testing::SetStepHookForTesting([steps](std::string_view step) {
+                for (std::string_view list = steps; !list.empty();) {
+                    const std::size_t comma = std::min(list.find(','), list.size());
+                    if (list.substr(0, comma) == step) {
+                        raise(SIGSTOP);
+                        return;
+                    }
+                    list.remove_prefix(std::min(comma + 1, list.size()));
+                }
+            });
             _exit(Write(value) ? 0 : 1);
         }
         for (int stops = 0;; ++stops) {
@@ -220,14 +245,10 @@ class ProfileFile : public ::testing::Test {
     // temporary file has a name.
     static void ForEachWayOfTemporaryFiles(const std::function<void(bool named)>& body) {
         for (const bool named : {false, true}) {
-            if (named) {
-                setenv("ALMIKO_PROFILE_NAMED", "1", 1);
-            } else {
-                unsetenv("ALMIKO_PROFILE_NAMED");
-            }
+            files::testing::UseNamedTemporariesForTesting(named);
             body(named);
         }
-        unsetenv("ALMIKO_PROFILE_NAMED");
+        files::testing::UseNamedTemporariesForTesting(false);
     }
 
     // The settings file holds `content` (nullptr: there is none).
@@ -244,8 +265,18 @@ class ProfileFile : public ::testing::Test {
         close(fd);
     }
 
+    // The number of a process that has ended.
+    static pid_t GoneProcess() {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(0);
+        waitpid(child, nullptr, 0);
+        return child;
+    }
+
     std::string root_;
     std::string config_;
+    std::optional<std::string> home_;
 };
 
 TEST_F(ProfileFile, WhereABareNameLives) {
@@ -278,6 +309,37 @@ TEST_F(ProfileFile, FirstStartCreatesDirectoryAndFile) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(Read(""), "notepad.exe");
     EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+}
+
+// A new file gets 0666 less the umask, as any program's new file does.
+TEST_F(ProfileFile, NewFileMode) {
+    const mode_t previous = umask(0);
+    for (const mode_t mask : {0000, 0022, 0077, 0027}) {
+        SCOPED_TRACE(mask);
+        StartWith(nullptr);
+        umask(mask);
+        ASSERT_TRUE(Write("vi"));
+        umask(0);
+        struct stat info {};
+        ASSERT_EQ(stat(Ini().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+    }
+    umask(previous);
+}
+
+// A value with blanks at its ends, or quotes, is read back from the file exactly as written,
+// whether it was added or replaced a value.
+TEST_F(ProfileFile, ValuesReadBackAsWritten) {
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    for (const char* before : {"", "[Editori]\r\nEditori=vi\r\n"}) {
+        for (const char* value : {" lead", "trail ", "\tboth ", " ", "\"quoted\"", "a \"b\" c"}) {
+            SCOPED_TRACE(std::string(before) + "|" + value + "|");
+            StartWith(before);
+            ASSERT_TRUE(Write(value));
+            EXPECT_EQ(Read(), value);
+            EXPECT_EQ(GetPrivateProfileString("Editori", "Editori", "", "almiko.ini"), value);
+        }
+    }
 }
 
 TEST_F(ProfileFile, ValueIsCutToTheBuffer) {
@@ -481,22 +543,31 @@ TEST_F(ProfileFile, Utf16File) {
 }
 
 // A settings file that is a link is followed only to a regular file of the user running the
-// program, and is then edited where it lives, so that the link stays a link.
+// program inside the user's home folder, and is then edited where it lives, so that the link
+// stays a link. Whoever runs the program, a link out of the home (root's almiko.ini leading to
+// /etc/passwd) is neither read nor written.
 TEST_F(ProfileFile, LinkedFile) {
     constexpr uid_t kOtherUser = 65534;
     struct Case {
         const char* name;
-        const char* target;   // what the link leads to, below the scratch directory
+        const char* target;   // what the link leads to, below the home folder (or beside it)
         const char* content;  // of the target; nullptr: none
         bool otherOwner;
         bool viaSecondLink;
         const char* read;
         bool written;
         const char* after;  // the target's content afterwards
+        bool outsideHome = false;
     };
     const Case cases[] = {
         {"own file", "dotfiles.ini", "[Editori]\nEditori=vi\n", false, false, "vi", true,
          "[Editori]\nEditori=kate\n"},
+        {"own file outside the home", "dotfiles.ini", "[Editori]\nEditori=vi\n", false, false,
+         "default", false, "[Editori]\nEditori=vi\n", true},
+        {"own file outside the home, key added", "dotfiles.ini", "[Muu]\n", false, false, "default",
+         false, "[Muu]\n", true},
+        {"outside the home through a link inside it", "dotfiles.ini", "[Editori]\nEditori=vi\n",
+         false, true, "default", false, "[Editori]\nEditori=vi\n", true},
         {"own file, key added", "dotfiles.ini", "[Editori]\n", false, false, "default", true,
          "[Editori]\nEditori=kate\n"},
         {"own file through a second link", "dotfiles.ini", "[Editori]\nEditori=vi\n", false, true,
@@ -509,13 +580,21 @@ TEST_F(ProfileFile, LinkedFile) {
         {"a directory", "folder", nullptr, false, false, "default", false, nullptr},
     };
     ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    const std::string home = root_ + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    // The home named as a user may have it, through a link and with a slash at its end.
+    ASSERT_EQ(symlink(home.c_str(), (root_ + "/home-link").c_str()), 0);
+    ASSERT_EQ(setenv("HOME", (root_ + "/home-link/").c_str(), 1), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.otherOwner && geteuid() != 0) {
             std::cout << "skipped without root (chown): " << c.name << "\n";
             continue;
         }
-        const std::string target = root_ + "/" + c.target;
+        // Beside the home: a folder whose name starts as the home's does.
+        const std::string outside = root_ + "/home-other";
+        mkdir(outside.c_str(), 0700);
+        const std::string target = (c.outsideHome ? outside : home) + "/" + c.target;
         std::filesystem::remove_all(target);
         if (c.content) {
             WriteFile(target, c.content);
@@ -528,7 +607,7 @@ TEST_F(ProfileFile, LinkedFile) {
         }
         std::string first = target;
         if (c.viaSecondLink) {
-            first = root_ + "/second-link";
+            first = home + "/second-link";
             unlink(first.c_str());
             ASSERT_EQ(symlink(target.c_str(), first.c_str()), 0);
         }
@@ -584,9 +663,9 @@ TEST_F(ProfileFile, KilledWriteLeavesNothingBehind) {
         {"written", nullptr},
         {"append", "[Muu]\nA=1\n"},
         {"written", "[Editori]\nEditori=\n[Muu]\n"},
-        {"linked", "[Editori]\nEditori=\n[Muu]\n"},
+        {"named", "[Editori]\nEditori=\n[Muu]\n"},
         {"checked", "[Editori]\nEditori=\n[Muu]\n"},
-        {"renamed", "[Editori]\nEditori=\n[Muu]\n"},
+        {"replaced", "[Editori]\nEditori=\n[Muu]\n"},
     };
     ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
     ForEachWayOfTemporaryFiles([&](bool named) {
@@ -612,10 +691,7 @@ TEST_F(ProfileFile, KilledWriteLeavesNothingBehind) {
 // Only what a killed write of this program left is removed: its pattern of name, a regular
 // file of the user, a process that is gone.
 TEST_F(ProfileFile, OnlyStaleTemporaryFilesAreRemoved) {
-    const pid_t gone = fork();
-    if (gone == 0)
-        _exit(0);
-    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const pid_t gone = GoneProcess();
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     const pid_t alive = fork();
@@ -630,24 +706,28 @@ TEST_F(ProfileFile, OnlyStaleTemporaryFilesAreRemoved) {
 
     ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
     WriteFile(Ini(), "[Muu]\n");
-    const std::vector<std::string> removed = {".almiko.ini.tmp-" + dead + "-0",
-                                              ".almiko.ini.tmp-" + dead + "-17"};
-    const std::vector<std::string> kept = {
-        ".almiko.ini.tmp-" + living + "-0",  ".almiko.ini.tmp-" + dead + "-",
-        ".almiko.ini.tmp-" + dead,           ".almiko.ini.tmp-" + dead + "-0-1",
-        ".almiko.ini.tmp-" + dead + "-x",    ".almiko.ini.tmp--" + dead + "-0",
-        ".other.ini.tmp-" + dead + "-0",     "almiko.ini.tmp-" + dead + "-0",
-        ".almiko.ini.tmp-" + dead + "-1.bak"};
+    const std::vector<std::string> removed = {".almiko.ini.tmp-" + dead};
+    const std::vector<std::string> kept = {".almiko.ini.tmp-" + living,
+                                           ".almiko.ini.tmp-" + dead + "-",
+                                           ".almiko.ini.tmp-",
+                                           ".almiko.ini.tmp-" + dead + "-0",
+                                           ".almiko.ini.tmp-" + dead + "x",
+                                           ".almiko.ini.tmp--" + dead,
+                                           ".other.ini.tmp-" + dead,
+                                           "almiko.ini.tmp-" + dead,
+                                           ".almiko.ini.tmp-" + dead + ".bak",
+                                           ".almiko.ini.tmp-0"};
     for (const auto& name : removed) WriteFile(config_ + "/" + name, "x");
     for (const auto& name : kept) WriteFile(config_ + "/" + name, "x");
-    const std::string link = ".almiko.ini.tmp-" + dead + "-2";
+    // Names of processes gone that are no regular files of the user's stay too.
+    const std::string link = ".almiko.ini.tmp-" + std::to_string(GoneProcess());
     ASSERT_EQ(symlink((root_ + "/elsewhere").c_str(), (config_ + "/" + link).c_str()), 0);
-    const std::string folder = ".almiko.ini.tmp-" + dead + "-3";
+    const std::string folder = ".almiko.ini.tmp-" + std::to_string(GoneProcess());
     ASSERT_EQ(mkdir((config_ + "/" + folder).c_str(), 0700), 0);
     std::set<std::string> expected(kept.begin(), kept.end());
     expected.insert({"almiko.ini", link, folder});
     if (geteuid() == 0) {
-        const std::string foreign = ".almiko.ini.tmp-" + dead + "-4";
+        const std::string foreign = ".almiko.ini.tmp-" + std::to_string(GoneProcess());
         WriteFile(config_ + "/" + foreign, "x");
         ASSERT_EQ(chown((config_ + "/" + foreign).c_str(), 65534, 65534), 0);
         expected.insert(foreign);
@@ -671,9 +751,9 @@ TEST_F(ProfileFile, ChangesDuringTheWriteAreKept) {
     };
     const Case cases[] = {
         {"written", "[Editori]\nEditori=\n[Muu]\n", 1, 0, "vi"},
-        {"linked", "[Editori]\nEditori=\n[Muu]\n", 1, 0, "vi"},
-        {"linked", "[Editori]\nEditori=\n[Muu]\n", 3, 0, "vi"},
-        {"linked", "[Editori]\nEditori=\n[Muu]\n", -1, 1, ""},
+        {"named", "[Editori]\nEditori=\n[Muu]\n", 1, 0, "vi"},
+        {"named", "[Editori]\nEditori=\n[Muu]\n", 3, 0, "vi"},
+        {"named", "[Editori]\nEditori=\n[Muu]\n", -1, 1, ""},
         {"append", "[Muu]\n[Editori]\n", 1, 0, "vi"},
         // The added section makes the key's place no longer the end of the file.
         {"append,written", "[Muu]\n[Editori]\n", -1, 1, std::nullopt},
@@ -714,28 +794,47 @@ TEST_F(ProfileFile, ChangesDuringTheWriteAreKept) {
     });
 }
 
-// A program that opened the file before it was replaced and appends after the last check: what
-// it appended is carried over to the new file.
-TEST_F(ProfileFile, LateAppendToTheOldFileIsCarriedOver) {
+// A program that saves the file by renaming a new one over it (an editor, sed -i) while a write
+// waits to add or replace: the write notices that its file is no longer the one at the path,
+// starts over from the new file and reports its success only then. (A program that appends to
+// the old file after the last check loses its addition, as with every settings store.)
+TEST_F(ProfileFile, FileReplacedByRenameDuringTheWrite) {
+    struct Case {
+        const char* step;
+        const char* before;
+        const char* saved;  // what the other program saves
+        const char* after;
+    };
+    const Case cases[] = {
+        {"append", "[Muu]\n[Editori]\n", "[Muu]\nA=2\n[Editori]\n",
+         "[Muu]\nA=2\n[Editori]\nEditori=vi\n"},
+        {"named", "[Editori]\nEditori=\n[Muu]\n", "[Editori]\nEditori=\n[Muu]\nA=2\n",
+         "[Editori]\nEditori=vi\n[Muu]\nA=2\n"},
+    };
     ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
-    WriteFile(Ini(), "[Editori]\nEditori=\n[Muu]\n");
-    int old = -1;
-    EXPECT_EQ(WriteInChild("checked,renamed", "vi",
-                           [&](int stop) {
-                               if (stop == 0) {
-                                   old = open(Ini().c_str(), O_WRONLY | O_APPEND);
-                               } else {
-                                   EXPECT_EQ(write(old, "Myohaan=1\n", 10), 10);
-                                   close(old);
-                               }
-                               return true;
-                           }),
-              0);
-    EXPECT_EQ(ReadFile(Ini()), "[Editori]\nEditori=vi\n[Muu]\nMyohaan=1\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        StartWith(c.before);
+        int stops = 0;
+        EXPECT_EQ(WriteInChild(c.step, "vi",
+                               [&](int) {
+                                   if (stops++ == 0) {
+                                       const std::string saved = root_ + "/saved.ini";
+                                       WriteFile(saved, c.saved);
+                                       EXPECT_EQ(rename(saved.c_str(), Ini().c_str()), 0);
+                                   }
+                                   return true;
+                               }),
+                  0);
+        EXPECT_EQ(stops, 2) << "the write started over";
+        EXPECT_EQ(ReadFile(Ini()), c.after);
+        EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+    }
 }
 
 // Writers lock the settings file: a write waits for another's lock and reads what was written
-// under it, and holds the lock itself from its check to its end, on the old file and the new.
+// under it, and holds the lock itself while it checks and replaces the file. (The new file needs
+// no lock: the write is done with it once it stands at the path.)
 TEST_F(ProfileFile, WritersLockTheFile) {
     ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
     WriteFile(Ini(), "[Editori]\nEditori=\n[Muu]\n");
@@ -779,7 +878,7 @@ TEST_F(ProfileFile, WritersLockTheFile) {
         close(fd);
         return true;
     };
-    EXPECT_EQ(WriteInChild("checked,renamed", "kate", locked), 0);
+    EXPECT_EQ(WriteInChild("checked", "kate", locked), 0);
     EXPECT_EQ(Read(), "kate");
 }
 

@@ -1,7 +1,5 @@
 #include "almanac/daycheck.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +13,8 @@
 #include "almanac/daytext.h"
 #include "charset/charset.h"
 #include "charset/literal.h"
+#include "files/descriptor.h"
+#include "files/read.h"
 
 namespace almanac {
 namespace {
@@ -42,6 +42,14 @@ constexpr const char* kMonthlyFiller =
     "(KK 5)"_ansi;
 constexpr const char* kNeverShown =
     "00.00. ilman viikko- tai kuukausiavainta ei näy minään päivänä"_ansi;
+constexpr const char* kBareCarriageReturn =
+    "rivinvaihtona on pelkkä CR, jonka näkymät ohittavat: rivit näkyvät yhtenä rivinä"_ansi;
+constexpr const char* kTextAfterNul =
+    "NUL-merkki katkaisee rivin: sen jälkeistä tekstiä ei näytetä eikä etsitä"_ansi;
+constexpr const char* kNoPermission =
+    "tiedostoa ei saa lukea (lukuoikeus puuttuu), joten mikään näkymä ei näytä sitä"_ansi;
+constexpr const char* kCannotRead =
+    "tiedostoa ei voi lukea, joten mikään näkymä ei näytä sitä kokonaan"_ansi;
 constexpr const char* kTwoBlanks =
     "päiväyksen ja tekstin välissä pitää olla kaksi välilyöntiä"_ansi;
 
@@ -111,7 +119,7 @@ std::string GuessRightForm(std::string_view line) {
                IsDigit(rest[3]) && rest[3] <= '6') {
         year = WeeklyKey(rest[3] - '0');
         taken = 4;
-    } else if (rest.starts_with(kMonthlyPrefix)) {
+    } else if (rest.starts_with(kMonthlyPrefix) || rest.starts_with("kk")) {
         // KK5, KK 5, KK05 and KK15 all name a day of the month.
         std::size_t i = 2;
         while (i < rest.size() && rest[i] == ' ' && i < 3) ++i;
@@ -189,94 +197,219 @@ bool LooksLikeUtf8(std::string_view line) {
 
 }  // namespace
 
-std::vector<DayLineProblem> CheckDayFileBytes(std::size_t file, std::string_view bytes) {
-    std::vector<DayLineProblem> found;
-
-    // The first Ctrl-Z ends the file; it matters only when something readable follows it.
-    const std::size_t ctrlZ = bytes.find(kCtrlZ);
-    std::size_t end = bytes.size();
-    if (ctrlZ != std::string_view::npos) {
-        end = ctrlZ;
-        if (bytes.substr(ctrlZ).find_first_not_of("\x1A\r\n \t") != std::string_view::npos) {
-            int line = 1;
-            for (std::size_t i = 0; i < ctrlZ; ++i) line += bytes[i] == '\n' ? 1 : 0;
-            found.push_back({file, line, kCtrlZBeforeEnd, {}});
-        }
-    }
-    std::string_view text = bytes.substr(0, end);
-
-    // A UTF-8 file is read as its Windows-1252 text; a file that is not all UTF-8 is read as
-    // Windows-1252, and its UTF-8 lines then show wrong.
-    charset::Utf8Validator whole;
-    whole.Feed(bytes.substr(0, end));
-    const bool utf8File = whole.Complete() && whole.SawMultiByte();
-    if (utf8File && text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-
-    int number = 0;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        ++number;
-        const std::size_t lineFeed = text.find('\n', at);
-        const std::size_t stop = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-        std::string raw;
-        for (char c : text.substr(at, stop - at)) {
-            if (c != '\r')
-                raw += c;
-        }
-        at = stop + 1;
-        if (!utf8File && LooksLikeUtf8(raw)) {
-            found.push_back({file, number, kMixedEncodings, charset::Utf8To1252(raw)});
-            continue;
-        }
-        const std::string line = utf8File ? charset::Utf8To1252(raw) : raw;
-        if (auto finding = CheckFields(line))
-            found.push_back(
-                {file, number, std::move(finding->what), std::move(finding->corrected)});
-    }
-    // The Ctrl-Z finding belongs after the lines before it.
-    std::stable_sort(
-        found.begin(), found.end(),
-        [](const DayLineProblem& a, const DayLineProblem& b) { return a.line < b.line; });
-    return found;
-}
-
 namespace {
 
-// Reads a day file whole, as the views read it: only a regular file (a folder or a FIFO under a
-// day file's name holds no lines, and O_NONBLOCK keeps the open from waiting for a writer), and
-// a read error ends the file.
-bool ReadRegularFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    char buffer[1 << 16];
-    while (regular) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Bytes of a line kept for its check: any line of up to kLineLimit characters, in UTF-8 too. A
+// longer line is only counted, so that no line can fill memory.
+constexpr std::size_t kHeldLimit = 4 * kLineLimit + 4;
+
+// What the first reading learns about the whole file.
+struct FileFacts {
+    bool utf8 = false;      // valid UTF-8 with a multi-byte character before the Ctrl-Z
+    std::uint64_t end = 0;  // bytes before the first Ctrl-Z
+    int ctrlZLine = 0;      // the line of a Ctrl-Z that something readable follows, or 0
+    bool readFailed = false;
+};
+
+FileFacts LearnFacts(const ReadAt& read, std::size_t chunkSize) {
+    FileFacts facts;
+    charset::Utf8Validator validator;
+    std::vector<char> buffer(chunkSize);
+    std::uint64_t offset = 0;
+    int lines = 1;
+    bool afterCtrlZ = false;
+    for (;;) {
+        const std::optional<std::size_t> got = read(offset, buffer.data(), buffer.size());
+        if (!got) {
+            facts.readFailed = true;
             break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (*got == 0)
+            break;
+        std::string_view chunk(buffer.data(), *got);
+        offset += *got;
+        if (!afterCtrlZ) {
+            const std::size_t ctrlZ = chunk.find(kCtrlZ);
+            const std::string_view before = chunk.substr(0, ctrlZ);
+            validator.Feed(before);
+            lines += static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+            facts.end += before.size();
+            if (ctrlZ == std::string_view::npos)
+                continue;
+            afterCtrlZ = true;
+            chunk.remove_prefix(ctrlZ);
+        }
+        // It matters only when something readable follows it.
+        if (chunk.find_first_not_of("\x1A\r\n \t") != std::string_view::npos) {
+            facts.ctrlZLine = lines;
+            break;
+        }
     }
-    ::close(fd);
-    return regular;
+    facts.utf8 = validator.Complete() && validator.SawMultiByte();
+    return facts;
 }
+
+// Takes the text of a file byte by byte, as the views do (CRs dropped, a line ends at LF), and
+// checks each line as it ends.
+class LineChecker {
+  public:
+    LineChecker(std::size_t file, const FileFacts& facts, const ProblemSink& sink)
+        : file_(file), facts_(facts), sink_(sink) {}
+
+    void Feed(std::string_view chunk) {
+        for (const char c : chunk) {
+            if (c == '\n') {
+                EndLine();
+                continue;
+            }
+            started_ = true;
+            if (c == '\r') {
+                crPending_ = true;
+                continue;
+            }
+            // A CR the views drop glues what follows to the line before it.
+            bareCr_ = bareCr_ || crPending_;
+            crPending_ = false;
+            textAfterNul_ = textAfterNul_ || (sawNul_ && c != '\0' && c != ' ' && c != '\t');
+            sawNul_ = sawNul_ || c == '\0';
+            if (held_.size() < kHeldLimit)
+                held_ += c;
+            // A UTF-8 file's line is as long as its characters are many.
+            if (!facts_.utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                ++length_;
+        }
+    }
+
+    void Finish() {
+        if (started_)
+            EndLine();
+        if (!toldCtrlZ_ && facts_.ctrlZLine > 0)
+            sink_({file_, facts_.ctrlZLine, kCtrlZBeforeEnd, {}});
+    }
+
+  private:
+    void EndLine() {
+        ++number_;
+        if (!toldCtrlZ_ && facts_.ctrlZLine > 0 && number_ >= facts_.ctrlZLine) {
+            sink_({file_, facts_.ctrlZLine, kCtrlZBeforeEnd, {}});
+            toldCtrlZ_ = true;
+        }
+        if (std::optional<LineFinding> finding = Check())
+            sink_({file_, number_, std::move(finding->what), std::move(finding->corrected)});
+        held_.clear();
+        length_ = 0;
+        started_ = crPending_ = bareCr_ = sawNul_ = textAfterNul_ = false;
+    }
+
+    std::optional<LineFinding> Check() {
+        if (bareCr_)
+            return LineFinding{kBareCarriageReturn, {}};
+        if (textAfterNul_)
+            return LineFinding{kTextAfterNul, {}};
+        if (held_.size() >= kHeldLimit) {
+            // Too long whatever it holds; a line of UTF-8 in a Windows-1252 file included.
+            return LineFinding{std::to_string(length_) + kTooLong, {}};
+        }
+        if (!facts_.utf8 && LooksLikeUtf8(held_))
+            return LineFinding{kMixedEncodings, charset::Utf8To1252(held_)};
+        return CheckFields(facts_.utf8 ? charset::Utf8To1252(held_) : held_);
+    }
+
+    std::size_t file_;
+    const FileFacts& facts_;
+    const ProblemSink& sink_;
+    int number_ = 0;
+    bool toldCtrlZ_ = false;
+
+    // The line being read.
+    std::string held_;
+    std::uint64_t length_ = 0;
+    bool started_ = false;
+    bool crPending_ = false;
+    bool bareCr_ = false;
+    bool sawNul_ = false;
+    bool textAfterNul_ = false;
+};
 
 }  // namespace
 
-std::vector<DayLineProblem> CheckDayFiles(std::string_view folder) {
-    std::vector<DayLineProblem> found;
-    for (std::size_t file = 0; file < DayFileTable.size(); ++file) {
-        std::string bytes;
-        if (!ReadRegularFile(DayFilePath(folder, DayFileTable[file]), bytes))
-            continue;
-        std::vector<DayLineProblem> inFile = CheckDayFileBytes(file, bytes);
-        found.insert(found.end(), inFile.begin(), inFile.end());
+bool CheckDayFileText(std::size_t file, const ReadAt& read, const ProblemSink& sink,
+                      std::size_t chunkSize) {
+    chunkSize = std::max<std::size_t>(chunkSize, 1);
+    const FileFacts facts = LearnFacts(read, chunkSize);
+    if (facts.readFailed)
+        return false;
+    LineChecker checker(file, facts, sink);
+    std::vector<char> buffer(chunkSize);
+    std::uint64_t offset = 0;
+    // A UTF-8 file's byte-order mark is no text of its first line.
+    if (facts.utf8 && facts.end >= kByteOrderMark.size()) {
+        char start[3];
+        const std::optional<std::size_t> got = read(0, start, sizeof start);
+        if (got && std::string_view(start, *got) == kByteOrderMark)
+            offset = kByteOrderMark.size();
     }
+    while (offset < facts.end) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), facts.end - offset));
+        const std::optional<std::size_t> got = read(offset, buffer.data(), want);
+        if (!got)
+            return false;
+        if (*got == 0)
+            break;  // the file got shorter meanwhile
+        checker.Feed(std::string_view(buffer.data(), *got));
+        offset += *got;
+    }
+    checker.Finish();
+    return true;
+}
+
+std::vector<DayLineProblem> CheckDayFileBytes(std::size_t file, std::string_view bytes,
+                                              std::size_t chunkSize) {
+    std::vector<DayLineProblem> found;
+    const ReadAt read = [bytes](std::uint64_t offset, char* buffer,
+                                std::size_t size) -> std::optional<std::size_t> {
+        if (offset >= bytes.size())
+            return 0;
+        const std::string_view part = bytes.substr(static_cast<std::size_t>(offset), size);
+        std::copy(part.begin(), part.end(), buffer);
+        return part.size();
+    };
+    CheckDayFileText(
+        file, read, [&](DayLineProblem problem) { found.push_back(std::move(problem)); },
+        chunkSize);
     return found;
+}
+
+void CheckDayFiles(std::string_view folder, const ProblemSink& sink) {
+    for (std::size_t file = 0; file < DayFileTable.size(); ++file) {
+        // Only regular files are read, as in the views: a folder or a FIFO under a day file's
+        // name holds no lines, and a missing file has nothing to find. One the views cannot
+        // read shows nothing, which is worth telling.
+        const files::Descriptor fd =
+            files::OpenRegularFile(DayFilePath(folder, DayFileTable[file]));
+        if (!fd) {
+            if (errno == EACCES || errno == EPERM)
+                sink({file, 0, kNoPermission, {}});
+            else if (errno != ENOENT && errno != ENOTDIR && errno != EINVAL)
+                sink({file, 0, kCannotRead, {}});
+            continue;
+        }
+        const ReadAt read = [&fd](std::uint64_t offset, char* buffer,
+                                  std::size_t size) -> std::optional<std::size_t> {
+            for (;;) {
+                const ssize_t n = ::pread(fd.get(), buffer, size, static_cast<off_t>(offset));
+                if (n >= 0)
+                    return static_cast<std::size_t>(n);
+                if (errno != EINTR)
+                    return std::nullopt;
+            }
+        };
+        if (!CheckDayFileText(file, read, sink))
+            sink({file, 0, kCannotRead, {}});
+    }
 }
 
 }  // namespace almanac

@@ -1,16 +1,21 @@
 // almiko-cli check, in-process: each faulty line of a small day file and what the check says.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "almanac/daycheck.h"
 #include "cli/cli.h"
 #include "tests/cli/day_folder.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const almanac::FixedClock kClock({2026, 12, 22, 2}, {8, 0, 0});
 
@@ -33,6 +38,13 @@ const std::string kOutOfPlace = "p\u00e4iv\u00e4ys pp.kk. ei ole rivin 2.\u20137
 const std::string kYearField =
     "p\u00e4iv\u00e4yksen j\u00e4lkeen pit\u00e4\u00e4 olla vuosi (nelj\u00e4 numeroa tai 0000), "
     "viikkoavain VVVd tai kuukausiavain KKdd";
+const std::string kBareCr =
+    "rivinvaihtona on pelkk\u00e4 CR, jonka n\u00e4kym\u00e4t ohittavat: rivit n\u00e4kyv\u00e4t "
+    "yhten\u00e4 rivin\u00e4";
+const std::string kAfterNul =
+    "NUL-merkki katkaisee rivin: sen j\u00e4lkeist\u00e4 teksti\u00e4 ei n\u00e4ytet\u00e4 "
+    "eik\u00e4 "
+    "etsit\u00e4";
 const std::string kTwoBlanks =
     "p\u00e4iv\u00e4yksen ja tekstin v\u00e4liss\u00e4 pit\u00e4\u00e4 olla kaksi "
     "v\u00e4lily\u00f6nti\u00e4";
@@ -82,6 +94,15 @@ TEST_F(CheckTest, EachFaultyLineWithItsRightForm) {
          "kuukausiavaimessa yksinumeroisen p\u00e4iv\u00e4n edess\u00e4 pit\u00e4\u00e4 olla "
          "v\u00e4lily\u00f6nti (KK 5); oikein: \" 00.00.KK 9  Vuokra\""},
         {" 00.00.KK5  Vuokra", kYearField + "; oikein: \" 00.00.KK 5  Vuokra\""},
+        // The views find a lower-case key, but show it, as they do vvv1.
+        {" 00.00.kk 5  Vuokra", kYearField + "; oikein: \" 00.00.KK 5  Vuokra\""},
+        {" 00.00.kk15  Vuokra", kYearField + "; oikein: \" 00.00.KK15  Vuokra\""},
+        {" 00.00.Kk 5  Vuokra", kYearField},
+        // What the views glue together or cut off.
+        {" 24.12.0000  Aatto\r 25.12.0000  Joulu", kBareCr},
+        {" 24.12.0000  Aatto\r\r", ""},  // CRs before the LF end the line as one
+        {" 24.12.0000  Aatto"s + '\0' + " piilossa", kAfterNul},
+        {" 24.12.0000  Aatto"s + '\0' + '\0' + " \t", ""},  // nothing is lost
         {" 00.00.0000  Ei koskaan",
          "00.00. ilman viikko- tai kuukausiavainta ei n\u00e4y min\u00e4\u00e4n "
          "p\u00e4iv\u00e4n\u00e4"},
@@ -137,6 +158,104 @@ TEST_F(CheckTest, OnlyRegularFilesAreRead) {
     const Outcome run = Check();
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "ALMIKO.MUI:1: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n");
+}
+
+// A file the views cannot read shows nothing in them: the check says so, whoever runs it (root
+// reads past permission bits, so then the check runs as nobody).
+TEST_F(CheckTest, UnreadableFiles) {
+    Write("ALMIKO.NIM", " 24.12.0000  Aatami\r\n");
+    Write("ALMIKO.MUI", " 24.12.0000  Kinkku\r\n");
+    ASSERT_EQ(::chmod("ALMIKO.MUI", 0), 0);
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::chmod("ALMIKO.NIM", 0644), 0);
+    ASSERT_EQ(::symlink("ALMIKO.SAN", "ALMIKO.SAN"), 0);  // a loop: no file, yet not missing
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        std::ostringstream out, err;
+        const int status = cli::RunCli(std::vector<std::string>{"check"}, kClock, out, err);
+        const std::string text = out.str() + err.str();
+        if (::write(pipe[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            ::_exit(4);
+        ::_exit(status);
+    }
+    ::close(pipe[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(text,
+              "ALMIKO.MUI: tiedostoa ei saa lukea (lukuoikeus puuttuu), joten mik\u00e4\u00e4n "
+              "n\u00e4kym\u00e4 ei n\u00e4yt\u00e4 sit\u00e4\n"
+              "ALMIKO.SAN: tiedostoa ei voi lukea, joten mik\u00e4\u00e4n n\u00e4kym\u00e4 ei "
+              "n\u00e4yt\u00e4 sit\u00e4 kokonaan\n");
+}
+
+// However long a line is, it is one finding, by its number, and the lines after it are checked.
+TEST_F(CheckTest, LongLineOnce) {
+    Write("ALMIKO.MUI", " 01.01.0000  Hyv\xE4\r\n 24.12.0000  " + std::string(3'000'000, 'x') +
+                            "\r\n 31.04.0000  x\r\n");
+    const Outcome run = Check();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "ALMIKO.MUI:2: 3000013 merkki\u00e4: yli 1023 merkin osa n\u00e4kyy omana "
+              "rivin\u00e4\u00e4n\n"
+              "ALMIKO.MUI:3: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n");
+}
+
+// After ten findings of one cause in a file, the rest of them are counted.
+TEST_F(CheckTest, ManyOfOneCauseSummed) {
+    std::string lines;
+    for (int i = 1; i <= 12; ++i)
+        lines += std::string(" 31.0") + (i % 2 ? '4' : '6') + ".0000  x\r\n";
+    Write("ALMIKO.MUI", lines + "Osta maitoa\r\n");
+    Write("ALMIKO.SAN", " 31.04.0000  x\r\n");
+    const Outcome run = Check();
+    std::string expected;
+    for (int i = 1; i <= 10; ++i)
+        expected += "ALMIKO.MUI:" + std::to_string(i) + ": 31.0" + (i % 2 ? '4' : '6') +
+                    ". ei ole miss\u00e4\u00e4n kalenterissa\n";
+    expected += "ALMIKO.MUI:13: " + kOutOfPlace +
+                "\n"
+                "ALMIKO.MUI: viel\u00e4 2 rivi\u00e4 samasta syyst\u00e4 kuin rivi 1\n"
+                "ALMIKO.SAN:1: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+// The file is read in chunks; where their ends fall changes nothing (a CR LF, a byte-order mark,
+// a UTF-8 character or a Ctrl-Z cut in two).
+TEST(CheckChunks, FindingsWhereverTheChunksEnd) {
+    const std::string files[] = {
+        " 24.12.0000  A\r\n24.12. B\r\n 24.12.0000  C\rD\r\n 31.04.0000  x\n",
+        "\xEF\xBB\xBF 01.01.0000  P\xC3\xA4iv\xC3\xA4\r\n 31.04.0000  \xC3\xA4\n 01.01.0000 y",
+        " 01.01.1950  M\xE4kinen\n 02.01.1950  M\xC3\xA4kel\xC3\xA4\n\x1A 07.12.1917  x\r\n",
+        " 24.12.0000  " + std::string(2000, '\xE4') + "\r\n 24.12.0000  a"s + '\0' +
+            "b\r\n\x1A\r\n",
+    };
+    for (const std::string& bytes : files) {
+        const std::vector<almanac::DayLineProblem> whole = almanac::CheckDayFileBytes(3, bytes);
+        ASSERT_FALSE(whole.empty()) << bytes;
+        for (const std::size_t chunk : {1, 2, 3, 7, 1024}) {
+            const std::vector<almanac::DayLineProblem> found =
+                almanac::CheckDayFileBytes(3, bytes, chunk);
+            ASSERT_EQ(found.size(), whole.size()) << chunk << ": " << bytes;
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                EXPECT_EQ(found[i].line, whole[i].line) << chunk;
+                EXPECT_EQ(found[i].what, whole[i].what) << chunk;
+                EXPECT_EQ(found[i].corrected, whole[i].corrected) << chunk;
+            }
+        }
+    }
 }
 
 TEST_F(CheckTest, ControlBytesOfALineCannotDriveTheTerminal) {

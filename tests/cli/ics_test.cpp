@@ -190,6 +190,47 @@ TEST_F(IcsTest, OpenRepeatsWithoutAYear) {
     }
 }
 
+// A line of exactly 1023 characters is one entry; a longer one is the entry of its first 1023,
+// told once however many pieces it has.
+TEST_F(IcsTest, LinesAtAndPastThePieceLimit) {
+    const std::string text1010(1010, 'x');
+    Write("ALMIKO.NIM", " 24.12.0000  " + text1010 + "\r\n 25.12.0000  " + text1010 + "yz\r\n" +
+                            std::string(1023 * 100, 'w') + "\r\n 26.12.0000  Tapani\r\n");
+    const Export run = RunIcs({"ics", "2027"});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> expected = {
+        "20271224 | " + text1010 + " | Nimip\u00e4iv\u00e4t",
+        "20271225 | " + text1010 + " | Nimip\u00e4iv\u00e4t",
+        "20271226 | Tapani | Nimip\u00e4iv\u00e4t",
+    };
+    EXPECT_EQ(run.events, expected);
+    const std::string longLine =
+        ": rivill\u00e4 on yli 1023 merkki\u00e4; vain niist\u00e4 ensimm\u00e4iset luettiin\n";
+    EXPECT_EQ(run.err, "ALMIKO.NIM:2" + longLine +
+                           "ALMIKO.NIM:3: rivill\u00e4 ei ole p\u00e4iv\u00e4yst\u00e4 eik\u00e4 "
+                           "viikko- tai kuukausiavainta (katso almiko-cli check); merkint\u00e4 "
+                           "j\u00e4tettiin pois\n"
+                           "ALMIKO.NIM:3" +
+                           longLine);
+}
+
+// After three notes of one cause in a file, the others are counted.
+TEST_F(IcsTest, ManyNotesOfOneCauseSummed) {
+    Write("ALMIKO.MUI", "a\nb\nc\nd\ne\n 29.02.0000  Karkaus\n");
+    Write("ALMIKO.SAN", "f\n");
+    const Export run = RunIcs({"ics", "2027"});
+    const std::string noDay =
+        ": rivill\u00e4 ei ole p\u00e4iv\u00e4yst\u00e4 eik\u00e4 viikko- tai kuukausiavainta "
+        "(katso almiko-cli check); merkint\u00e4 j\u00e4tettiin pois\n";
+    EXPECT_EQ(run.err, "ALMIKO.MUI:1" + noDay + "ALMIKO.MUI:2" + noDay + "ALMIKO.MUI:3" + noDay +
+                           "ALMIKO.MUI:6: 29.02. ei ole vuonna 2027; merkint\u00e4 j\u00e4tettiin "
+                           "pois\n"
+                           "ALMIKO.MUI: samasta syyst\u00e4 j\u00e4tettiin pois viel\u00e4 2 "
+                           "merkint\u00e4\u00e4\n"
+                           "ALMIKO.SAN:1" +
+                           noDay);
+}
+
 // The first and the last year the export takes: every date of them written right, 31.12. of
 // the last one ending on a day the calendar library still writes.
 TEST_F(IcsTest, FirstAndLastYears) {

@@ -1,4 +1,5 @@
-// Cursors, icons, window rectangles and texts, edit-control messages and upper-casing.
+// Cursors, icons, window rectangles, control places and texts, edit-control messages and
+// upper-casing.
 #include "platform/services.h"
 
 #include <FL/Fl.H>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "charset/charset.h"
+#include "platform/control.h"
 #include "platform/edit.h"
 #include "platform/internal/display.h"
 #include "platform/internal/scale.h"
@@ -101,6 +103,40 @@ bool GetWindowRect(HWND window, RECT* rect) {
     const int x = (top != nullptr ? top->x() : 0) + widget->x();
     const int y = (top != nullptr ? top->y() : 0) + widget->y();
     *rect = unscaledRect(x, y, x + widget->w(), y + widget->h());
+    return true;
+}
+
+bool GetClientRect(HWND window, RECT* rect) {
+    if (window == nullptr || rect == nullptr)
+        return false;
+    const auto* frame = dynamic_cast<const platform::FrameWindow*>(platform::WidgetOf(window));
+    if (frame == nullptr)
+        return false;
+    *rect = RECT{0, 0, platform::Unscaled(frame->w()),
+                 platform::Unscaled(frame->h() - frame->clientTop)};
+    return true;
+}
+
+// Placed as the control was when it was made, so that a control moved to where it stands keeps
+// its pixels at every scale.
+bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint) {
+    auto* control = dynamic_cast<TControl*>(window);
+    Fl_Widget* widget = platform::WidgetOf(window);
+    if (control == nullptr || widget == nullptr)
+        return false;
+    auto* frame = dynamic_cast<platform::FrameWindow*>(widget->window());
+    if (frame == nullptr)
+        return false;
+    control->Attr.X = x;
+    control->Attr.Y = y;
+    control->Attr.W = width;
+    control->Attr.H = height;
+    using platform::Scaled;
+    using platform::ScaledSpan;
+    widget->resize(Scaled(x), Scaled(y) + frame->clientTop, ScaledSpan(x, width),
+                   ScaledSpan(y, height));
+    if (repaint)
+        frame->redraw();
     return true;
 }
 

@@ -33,6 +33,13 @@ HWND GetDesktopWindow();
 // The window's rectangle in screen pixels (the screen for the desktop); false without a window.
 bool GetWindowRect(HWND window, RECT* rect);
 
+// The client area of a main window below its menu bar, from 0, 0, in the program's own pixels;
+// false without a window.
+bool GetClientRect(HWND window, RECT* rect);
+// Moves a control to x, y of its window's client area (below the menu bar) and sizes it width by
+// height, in the program's own pixels; false for anything but a control on a window.
+bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint);
+
 // Sets a window's caption or a control's text.
 bool SetWindowText(HWND window, const char* text);
 // Copies a window's caption or a control's text (at most size - 1 characters and the NUL);

@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_utf8.h>
+#include <FL/x.H>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -207,6 +209,36 @@ RECT ClientRectOf(HWND control) {
     const int top = frame != nullptr ? frame->clientTop : 0;
     return RECT{Unscaled(widget->x()), Unscaled(widget->y() - top),
                 Unscaled(widget->x() + widget->w()), Unscaled(widget->y() - top + widget->h())};
+}
+
+RECT ScreenRectOf(HWND control) {
+    const Fl_Widget* widget = WidgetOf(control);
+    if (widget == nullptr)
+        return {};
+    const auto* frame = dynamic_cast<const FrameWindow*>(widget->window());
+    const int top = frame != nullptr ? frame->clientTop : 0;
+    return RECT{widget->x(), widget->y() - top, widget->x() + widget->w(),
+                widget->y() - top + widget->h()};
+}
+
+void ResizeForTesting(HWND window, int width, int height) {
+    FrameWindow* frame = FrameOf(window);
+    if (frame == nullptr)
+        return;
+    frame->size(Scaled(width), Scaled(height) + frame->clientTop);
+    Settle();
+}
+
+RECT MinimumClientRectOf(HWND window) {
+    FrameWindow* frame = FrameOf(window);
+    if (frame == nullptr || !frame->shown())
+        return {};
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(fl_display, fl_xid(frame), &hints, &supplied) == 0 ||
+        (hints.flags & PMinSize) == 0)
+        return {};
+    return RECT{0, 0, Unscaled(hints.min_width), Unscaled(hints.min_height - frame->clientTop)};
 }
 
 bool PickMenuItem(HWND window, const char* path1252) {

@@ -50,6 +50,17 @@ std::string WindowClassOf(HWND window);
 // program's own pixels (as laid out, before scaling).
 RECT ClientRectOf(HWND control);
 
+// A control's rectangle in its window's client coordinates (below the menu bar), in screen
+// pixels: what the scale made of the layout.
+RECT ScreenRectOf(HWND control);
+// Gives a main window's client area (below the menu bar) this size in the program's own pixels,
+// as the window manager does when the user drags the frame, and lets the window follow.
+void ResizeForTesting(HWND window, int width, int height);
+// The smallest client area (below the menu bar) that the window asks the window manager to allow
+// (its X11 size hints) as 0, 0, width, height in the program's own pixels; all 0 when it asks for
+// none.
+RECT MinimumClientRectOf(HWND window);
+
 // Picks an item of a main window's menu bar by its path of labels ("&Etsi/Etsi &Sana", 1252);
 // false when there is no such item.
 bool PickMenuItem(HWND window, const char* path1252);

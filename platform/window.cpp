@@ -90,8 +90,11 @@ bool TWindow::Create() {
     frame->color(platform::SystemColor(windowClass.hbrBackground - 1));
     if (windowClass.hIcon != nullptr)
         SetIconPictures(*frame, *windowClass.hIcon);
+    // The controls stay where they are when the window changes size: the window's own WM_SIZE
+    // handler moves them. A sizing frame makes the window larger, never smaller than made.
+    frame->resizable(nullptr);
     if (Attr.Style & WS_THICKFRAME)
-        frame->size_range(100, 80);
+        frame->size_range(frame->w(), frame->h());
 
     TApplication* app = GetApplication();
     const TMenuTemplate* menu = nullptr;

@@ -19,7 +19,9 @@ struct TWindowAttr {
     int Id = 0;
 };
 
-// A top-level window with a caption, a menu and child controls.
+// A top-level window with a caption, a menu and child controls. When its client area changes
+// size it gets WM_SIZE and its controls stay where they are until it moves them (MoveWindow);
+// with a sizing frame (WS_THICKFRAME) it can be made larger, never smaller than it was made.
 class TWindow : public TWindowsObject {
   public:
     TWindow(TWindowsObject* parent, const char* title);

@@ -1,6 +1,8 @@
 #include "shell/mainwindow.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "almanac/datekeys.h"
 #include "almanac/dayfolder.h"
@@ -23,6 +25,37 @@ constexpr const char* kAboutText =
     "Näyttää päivän nimipäivät, tapahtumat historiassa, syntymäpäivät, muistettavat ja päivän "
     "sanan omista päivätiedostoistasi, ja kellonajat maailmalla."_ansi;
 
+// Where a control stands at the window's first size, and how it follows a larger window: it
+// moves right by share / 2 of the added width and down by share / 2 of the added height; the
+// day text takes all of both.
+struct ControlPlace {
+    int x, y, w, h;
+    int rightShare, downShare;
+    bool grows;
+};
+
+constexpr ControlPlace kDayTextPlace{16, 40, 584, 268, 0, 0, true};
+constexpr ControlPlace kDateLabelPlace{16, 12, 104, 20, 0, 0, false};
+constexpr ControlPlace kDateLinePlace{120, 12, 328, 20, 0, 0, false};
+// The clock stands by the top right corner.
+constexpr ControlPlace kClockLabelPlace{448, 12, 100, 20, 2, 0, false};
+constexpr ControlPlace kClockPlace{536, 12, 64, 20, 2, 0, false};
+// The buttons stand by the bottom: the outer two by their corners, the middle three centred.
+constexpr ControlPlace kEditFilesPlace{14, 352, 84, 32, 0, 2, false};
+constexpr ControlPlace kShowDatePlace{140, 352, 84, 32, 1, 2, false};
+constexpr ControlPlace kSearchPlace{268, 352, 84, 32, 1, 2, false};
+constexpr ControlPlace kQuitPlace{396, 352, 84, 32, 1, 2, false};
+constexpr ControlPlace kHelpPlace{516, 352, 84, 32, 2, 2, false};
+
+TStatic* MakeStatic(TWindowsObject* parent, int id, const char* text, const ControlPlace& place,
+                    int textLen) {
+    return new TStatic(parent, id, text, place.x, place.y, place.w, place.h, textLen);
+}
+
+TButton* MakeButton(TWindowsObject* parent, int id, const char* text, const ControlPlace& place) {
+    return new TButton(parent, id, text, place.x, place.y, place.w, place.h, false);
+}
+
 }  // namespace
 
 TAlmanacWindow::TAlmanacWindow(TWindowsObject* parent, const char* title,
@@ -43,16 +76,17 @@ TAlmanacWindow::TAlmanacWindow(TWindowsObject* parent, const char* title,
 
     // Creation order is stacking and tab order. The multi-line edit has its border, both scroll
     // bars and no word wrap; it is made read-only once it exists.
-    DayText = new TEdit(this, ID_DAYTEXT, "", 16, 40, 584, 268, 0, true);
-    DateLabel = new TStatic(this, ID_DATELABEL, "Tänään on :"_ansi, 16, 12, 104, 20, 12);
-    DateLine = new TStatic(this, ID_DATETEXT, "", 120, 12, 328, 20, 80);
-    ClockLabel = new TStatic(this, -1, "Kello on :", 448, 12, 100, 20, 11);
-    ClockDisplay = new TStatic(this, ID_CLOCK, "", 536, 12, 64, 20, 6);
-    EditFilesButton = new TButton(this, ID_EDITFILES, "Muuta", 14, 352, 84, 32, false);
-    ShowDateButton = new TButton(this, ID_SHOWDATE, "NäytäPvm"_ansi, 140, 352, 84, 32, false);
-    SearchButton = new TButton(this, ID_SEARCH, "Etsi ", 268, 352, 84, 32, false);
-    QuitButton = new TButton(this, ID_QUIT, "Lopetus", 396, 352, 84, 32, false);
-    HelpButton = new TButton(this, ID_HELP, "Apua", 516, 352, 84, 32, false);
+    const ControlPlace& t = kDayTextPlace;
+    DayText = new TEdit(this, ID_DAYTEXT, "", t.x, t.y, t.w, t.h, 0, true);
+    DateLabel = MakeStatic(this, ID_DATELABEL, "Tänään on :"_ansi, kDateLabelPlace, 12);
+    DateLine = MakeStatic(this, ID_DATETEXT, "", kDateLinePlace, 80);
+    ClockLabel = MakeStatic(this, -1, "Kello on :", kClockLabelPlace, 11);
+    ClockDisplay = MakeStatic(this, ID_CLOCK, "", kClockPlace, 6);
+    EditFilesButton = MakeButton(this, ID_EDITFILES, "Muuta", kEditFilesPlace);
+    ShowDateButton = MakeButton(this, ID_SHOWDATE, "NäytäPvm"_ansi, kShowDatePlace);
+    SearchButton = MakeButton(this, ID_SEARCH, "Etsi ", kSearchPlace);
+    QuitButton = MakeButton(this, ID_QUIT, "Lopetus", kQuitPlace);
+    HelpButton = MakeButton(this, ID_HELP, "Apua", kHelpPlace);
 }
 
 TAlmanacWindow::~TAlmanacWindow() {
@@ -64,6 +98,7 @@ const TResponseTable& TAlmanacWindow::Responses() const {
         TWindow::Responses(), {
                                   {WM_FIRST + WM_TIMER, &TAlmanacWindow::WMTimer},
                                   {WM_FIRST + WM_RBUTTONDOWN, &TAlmanacWindow::WMRButtonDown},
+                                  {WM_FIRST + WM_SIZE, &TAlmanacWindow::WMSize},
                                   {ID_FIRST + ID_EDITFILES, &TAlmanacWindow::IDEditFiles},
                                   {CM_FIRST + ID_EDITFILES, &TAlmanacWindow::CMEditFiles},
                                   {ID_FIRST + ID_SHOWDATE, &TAlmanacWindow::IDShowDate},
@@ -107,6 +142,7 @@ void TAlmanacWindow::SetupWindow() {
         PostQuitMessage(1);
         return;
     }
+    GetClientRect(HWindow, &firstClient_);
     TimerTick();
     TakeTodaysKey();
     globals::Assign(globals::DateInput, globals::CurrentKey);
@@ -174,6 +210,30 @@ void TAlmanacWindow::WMTimer(TMessage&) {
 
 void TAlmanacWindow::WMRButtonDown(TMessage&) {
     ShowToday();
+}
+
+// A larger window gives the day text the added width and height; the other controls keep their
+// places by the edges they stand by. Below the first size (which the window does not allow)
+// everything stays as at the first size.
+void TAlmanacWindow::WMSize(TMessage& msg) {
+    if (firstClient_.right == 0)
+        return;  // before the window is set up
+    const int wider = std::max(0, static_cast<int>(LOWORD(msg.LParam)) - firstClient_.right);
+    const int taller = std::max(0, static_cast<int>(HIWORD(msg.LParam)) - firstClient_.bottom);
+    const std::pair<TControl*, const ControlPlace*> controls[] = {
+        {DayText, &kDayTextPlace},         {DateLabel, &kDateLabelPlace},
+        {DateLine, &kDateLinePlace},       {ClockLabel, &kClockLabelPlace},
+        {ClockDisplay, &kClockPlace},      {EditFilesButton, &kEditFilesPlace},
+        {ShowDateButton, &kShowDatePlace}, {SearchButton, &kSearchPlace},
+        {QuitButton, &kQuitPlace},         {HelpButton, &kHelpPlace},
+    };
+    for (const auto& [control, place] : controls) {
+        const int grownW = place->grows ? wider : 0;
+        const int grownH = place->grows ? taller : 0;
+        MoveWindow(control, place->x + wider * place->rightShare / 2,
+                   place->y + taller * place->downShare / 2, place->w + grownW, place->h + grownH,
+                   true);
+    }
 }
 
 void TAlmanacWindow::IDEditFiles(TMessage&) {

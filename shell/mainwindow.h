@@ -43,6 +43,7 @@ class TAlmanacWindow : public TWindow {
     // Message handlers.
     void WMTimer(TMessage& msg);
     void WMRButtonDown(TMessage& msg);
+    void WMSize(TMessage& msg);
     void IDEditFiles(TMessage& msg);
     void CMEditFiles(TMessage& msg);
     void IDShowDate(TMessage& msg);
@@ -87,4 +88,6 @@ class TAlmanacWindow : public TWindow {
     // The date (FormatDate kind 3, with the year) for which today's view was last composed;
     // empty before the first.
     std::string todayViewDate_;
+    // The client area at the window's first size (below the menu bar), which the layout is for.
+    RECT firstClient_{};
 };

@@ -104,8 +104,15 @@ int FrameWindow::handle(int event) {
 void FrameWindow::resize(int x, int y, int w, int h) {
     const bool resized = w != this->w() || h != this->h();
     Fl_Double_Window::resize(x, y, w, h);
-    if (resized && menuBar != nullptr)
+    if (!resized)
+        return;
+    if (menuBar != nullptr)
         menuBar->resize(0, 0, w, menuBar->h());
+    // A main window places its own controls for its new size, as a Windows program does.
+    if (!isDialog)
+        Deliver(WM_FIRST + WM_SIZE, SIZE_RESTORED,
+                MAKELONG(static_cast<unsigned>(Unscaled(w)),
+                         static_cast<unsigned>(Unscaled(h - clientTop))));
 }
 
 void FrameWindow::show() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 #include "charset/literal.h"
 #include "resources/ids.h"
@@ -68,6 +70,78 @@ TEST_F(ShellTest, WindowIsCentredWithItsControlsWhereUsersKnowThem) {
     std::vector<int> ids;
     for (const TWindowsObject* child : window_->Children()) ids.push_back(child->GetId());
     EXPECT_EQ(ids, (std::vector<int>{502, 517, 500, -1, 504, 513, 512, 511, 514, 510}));
+}
+
+// Made larger, the day text takes the added width and height; the date stays by the top left
+// corner, the clock by the top right, the outer buttons by the bottom corners and the middle ones
+// centred at the bottom. Back at the first size everything is where it was.
+TEST_F(ShellTest, ALargerWindowGivesTheDayTextTheRoom) {
+    Start();
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window_, &client));
+    EXPECT_EQ((std::array{client.right, client.bottom}), (std::array{614, 405}));
+    const RECT minimum = platform::MinimumClientRectOf(window_);
+    EXPECT_EQ((std::array{minimum.right, minimum.bottom}), (std::array{614, 405}));
+
+    struct Place {
+        TWindowsObject* object;
+        RECT larger;  // at 201 pixels wider and 101 taller
+        RECT first;
+    };
+    const Place places[] = {
+        {window_->DayText, {16, 40, 600 + 201, 308 + 101}, {16, 40, 600, 308}},
+        {window_->DateLabel, {16, 12, 120, 32}, {16, 12, 120, 32}},
+        {window_->DateLine, {120, 12, 448, 32}, {120, 12, 448, 32}},
+        {window_->ClockLabel, {448 + 201, 12, 548 + 201, 32}, {448, 12, 548, 32}},
+        {window_->ClockDisplay, {536 + 201, 12, 600 + 201, 32}, {536, 12, 600, 32}},
+        {window_->EditFilesButton, {14, 352 + 101, 98, 384 + 101}, {14, 352, 98, 384}},
+        {window_->ShowDateButton,
+         {140 + 100, 352 + 101, 224 + 100, 384 + 101},
+         {140, 352, 224, 384}},
+        {window_->SearchButton, {268 + 100, 352 + 101, 352 + 100, 384 + 101}, {268, 352, 352, 384}},
+        {window_->QuitButton, {396 + 100, 352 + 101, 480 + 100, 384 + 101}, {396, 352, 480, 384}},
+        {window_->HelpButton, {516 + 201, 352 + 101, 600 + 201, 384 + 101}, {516, 352, 600, 384}},
+    };
+    auto expectPlaces = [&](const char* when, bool larger) {
+        for (const Place& place : places) {
+            const RECT shown = platform::ClientRectOf(place.object);
+            const RECT& expected = larger ? place.larger : place.first;
+            EXPECT_EQ((std::array{shown.left, shown.top, shown.right, shown.bottom}),
+                      (std::array{expected.left, expected.top, expected.right, expected.bottom}))
+                << when << ", control " << place.object->GetId() << " " << place.object->Title;
+        }
+    };
+    platform::ResizeForTesting(window_, 614 + 201, 405 + 101);
+    expectPlaces("larger", true);
+    platform::ResizeForTesting(window_, 614, 405);
+    expectPlaces("back at the first size", false);
+}
+
+// At its first size the window's controls keep their screen pixels at every scale, also after
+// the window was larger for a while.
+TEST_F(ShellTest, AtTheFirstSizeEveryPixelStaysAtEveryScale) {
+    for (const double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        platform::UseScaleForTesting(scale);
+        Start();
+        std::vector<std::array<int, 4>> created;
+        for (TWindowsObject* child : window_->Children()) {
+            const RECT rect = platform::ScreenRectOf(child);
+            created.push_back({rect.left, rect.top, rect.right, rect.bottom});
+        }
+        // The day text as the layout places it: edges at the scaled positions.
+        auto at = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
+        EXPECT_EQ(created[0], (std::array{at(16), at(40), at(600), at(308)})) << "scale " << scale;
+        platform::ResizeForTesting(window_, 700, 460);
+        platform::ResizeForTesting(window_, 614, 405);
+        std::size_t i = 0;
+        for (TWindowsObject* child : window_->Children()) {
+            const RECT rect = platform::ScreenRectOf(child);
+            EXPECT_EQ((std::array{rect.left, rect.top, rect.right, rect.bottom}), created[i++])
+                << "scale " << scale << ", control " << child->GetId();
+        }
+        app_.reset();
+    }
+    platform::UseScaleForTesting(1.0);
 }
 
 // Each row: the moment the window starts at, whether a day is chosen with Show date then, the

@@ -2,6 +2,7 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,11 +59,11 @@ constexpr Command kCommands[] = {
      .operands1252 = "[N]",
      .summary1252 = "tänään ja N seuraavaa päivää (7, enintään 366)"_ansi},
     {.name = "notify",
-     .handler = Notify,
+     .handler = RunOwnProgram,
      .options = kNotifyOptions,
      .summary1252 = "tämän päivän muistettavat työpöydän ilmoituksena"_ansi},
     {.name = "ics",
-     .handler = Ics,
+     .handler = RunOwnProgram,
      .most = 1,
      .operands1252 = "[VUOSI]",
      .summary1252 = "merkinnät toistuvina iCalendar-tapahtumina, tai vain VUODEN\n"
@@ -213,8 +214,16 @@ std::string TerminalText(std::string_view text1252) {
     return charset::Utf8From1252(plain);
 }
 
+int FlushedStatus(int status) {
+    if (!std::cout.flush()) {
+        std::cerr << TerminalText(kWriteFailedMessage);
+        return kWriteFailed;
+    }
+    return status;
+}
+
 int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, const Program& program) {
     std::vector<options::Option> known;
     for (const OptionRow& row : kOptions) known.push_back(row.option);
     options::CommandLine line;
@@ -248,9 +257,22 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
         }
         folderPath = folder.path;
     }
-    const Context context{clock, *command, line, folderPath, line.Has("--raw"), line.Has("--quiet"),
-                          out,   err};
-    return command->handler(context, std::span(line.operands).subspan(1));
+    const Context context{.clock = clock,
+                          .command = *command,
+                          .line = line,
+                          .args = args,
+                          .programPath = program.path,
+                          .folder = folderPath,
+                          .raw = line.Has("--raw"),
+                          .quiet = line.Has("--quiet"),
+                          .out = out,
+                          .err = err};
+    Handler handler = command->handler;
+    for (const OwnHandler& own : program.linked) {
+        if (own.command == command->name)
+            handler = own.handler;
+    }
+    return handler(context, std::span(line.operands).subspan(1));
 }
 
 }  // namespace cli

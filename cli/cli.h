@@ -18,11 +18,32 @@ inline constexpr int kRefused = 2;  // a usage error, or input the program would
 // The program's own message for a failure it cannot name (Windows-1252).
 inline constexpr std::string_view kWriteFailedMessage = "Tapahtui jokin virhe!\n";
 
+struct Context;
+using Handler = int (*)(const Context& context, std::span<const std::string> operands);
+
+// A heavy command's handler, linked into the program that runs it.
+struct OwnHandler {
+    std::string_view command;
+    Handler handler;
+};
+
+// The program that runs the command line: almiko-cli's path (empty when the command line runs
+// in-process, as in the tests), and the heavy commands whose handlers it has linked in. Every
+// other heavy command runs as its own program, found beside almiko-cli.
+struct Program {
+    std::string path;
+    std::span<const OwnHandler> linked = {};
+};
+
 // Runs one command line (without the program's name) against the day files of the day-file
 // folder (-d FOLDER, else as almanac::ChooseDayFolder decides) and returns the exit status. The
 // views go to out; messages and usage errors to err.
 int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, const Program& program = {});
+
+// The status a program ends with: a view that could not be written is no success, for a script
+// that reads it (standard output is flushed here).
+int FlushedStatus(int status);
 
 // A command-line argument as the input box would have taken it: UTF-8 (or, when it is not valid
 // UTF-8, Windows-1252 bytes) turned into Windows-1252 capitals, cut to 24 characters as typing

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "almanac/clock.h"
+#include "cli/cli.h"
 #include "options/options.h"
 
 namespace cli {
@@ -17,21 +18,21 @@ struct Command;
 // What every command is run with.
 struct Context {
     const almanac::Clock& clock;
-    const Command& command;            // the table's row of the command that runs
-    const options::CommandLine& line;  // every option given, for the command's own
-    std::string folder;                // the day-file folder; empty when the command reads none
-    bool raw = false;                  // the text area's bytes as they stand, as with --raw
-    bool quiet = false;                // nothing at all when there is nothing to show
+    const Command& command;             // the table's row of the command that runs
+    const options::CommandLine& line;   // every option given, for the command's own
+    std::span<const std::string> args;  // the whole command line, as given
+    std::string programPath;            // almiko-cli's path; empty when run in-process
+    std::string folder;                 // the day-file folder; empty when the command reads none
+    bool raw = false;                   // the text area's bytes as they stand, as with --raw
+    bool quiet = false;                 // nothing at all when there is nothing to show
     std::ostream& out;
     std::ostream& err;
 };
 
-// Every command: its operands are the words after its name, as many as its row allows.
-using Handler = int (*)(const Context& context, std::span<const std::string> operands);
-
 // A command's row: its name, its handler, how many operands it takes (and their names as the
 // usage shows them), whether it reads the day files, the options only it takes, and its line of
-// the usage (Windows-1252).
+// the usage (Windows-1252). A heavy command's handler is RunOwnProgram; its own program runs the
+// handler it links (OwnHandler).
 struct Command {
     std::string_view name;
     Handler handler;
@@ -61,6 +62,12 @@ std::string UsageText();
 
 // The bash completion: the template with the table's words put in its @NAMES@ (completion.cpp).
 std::string CompletionScript(std::string_view completionTemplate);
+
+// The handler of a heavy command in almiko-cli: starts the command's own program (under
+// libexec/almiko, beside almiko-cli) with the whole command line in its place.
+int RunOwnProgram(const Context& context, std::span<const std::string> operands);
+// Where the program of a heavy command is, for almiko-cli at programPath.
+std::string OwnProgramPath(std::string_view programPath, std::string_view command);
 
 // Writes a Windows-1252 text as raw bytes or made fit for the terminal.
 void WriteText(const Context& context, std::string_view text1252);

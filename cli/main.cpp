@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,11 +9,10 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const almanac::SystemClock clock;
-    const int status = cli::RunCli(args, clock, std::cout, std::cerr);
-    // A view that could not be written is no success, for a script that reads it.
-    if (!std::cout.flush()) {
-        std::cerr << cli::TerminalText(cli::kWriteFailedMessage);
-        return cli::kWriteFailed;
-    }
-    return status;
+    // The program's own path, which the heavy commands' programs are found beside and which an
+    // autostart entry names; the name alone when the system does not tell it.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string path = error ? std::string() : self.string();
+    return cli::FlushedStatus(cli::RunCli(args, clock, std::cout, std::cerr, {.path = path}));
 }

@@ -40,6 +40,8 @@ constexpr std::string_view kNotWritten = "Automaattista käynnistystä ei voitu 
 constexpr std::string_view kNotRemoved = "Automaattista käynnistystä ei voitu poistaa: "_ansi;
 constexpr std::string_view kOn = "Almiko näyttää päivän muistutuksen kirjauduttaessa: "_ansi;
 constexpr std::string_view kOff = "Almiko ei näytä päivän muistutusta kirjauduttaessa.\n"_ansi;
+constexpr std::string_view kUnusableProgram =
+    "Ohjelman polkua ei voi kirjoittaa käynnistystiedostoon: "_ansi;
 constexpr std::string_view kUnusablePath =
     "Kansion nimeä ei voi kirjoittaa käynnistystiedostoon: "_ansi;
 
@@ -120,18 +122,17 @@ std::filesystem::path AutostartFolder() {
     return {};
 }
 
-// The program that runs, when it is almiko-cli (a test that runs the commands in-process is
-// not); otherwise the name, found on PATH at login.
-std::string ProgramPath() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && self.filename() == kProgram)
-        return self.string();
+// The almiko-cli that runs, by its path (a test that runs the commands in-process has none);
+// otherwise the name, found on PATH at login.
+std::string ProgramPath(const Context& context) {
+    if (std::filesystem::path(context.programPath).filename() == kProgram)
+        return context.programPath;
     return kProgram;
 }
 
 // One argument of an Exec line, quoted as the desktop entry rules want it; then the whole value
-// escaped as a string of the entry. False when the argument cannot stand there at all.
+// escaped as a string of the entry (a tab as "\t"). False when the argument cannot stand there
+// at all: it is not UTF-8, or it holds a control character that no entry can carry.
 bool AppendExecArgument(std::string& exec, std::string_view argument) {
     if (!charset::IsValidUtf8(argument))
         return false;
@@ -139,7 +140,7 @@ bool AppendExecArgument(std::string& exec, std::string_view argument) {
     std::string quoted;
     const bool quote = argument.empty() || argument.find_first_of(kReserved) != std::string::npos;
     for (char c : argument) {
-        if (c == '\n' || c == '\r' || static_cast<unsigned char>(c) < 0x20)
+        if (c != '\t' && (static_cast<unsigned char>(c) < 0x20 || c == '\x7f'))
             return false;
         if (quote && (c == '"' || c == '`' || c == '$' || c == '\\'))
             quoted += '\\';
@@ -154,6 +155,8 @@ bool AppendExecArgument(std::string& exec, std::string_view argument) {
             exec += "\\\\";
         else if (c == '%')
             exec += "%%";
+        else if (c == '\t')
+            exec += "\\t";
         else
             exec += c;
     }
@@ -181,7 +184,12 @@ int Autostart(const Context& context, bool on) {
 
     // The day files of now are those of the login too, wherever the login starts.
     std::string exec;
-    AppendExecArgument(exec, ProgramPath());
+    const std::string program = ProgramPath(context);
+    if (!AppendExecArgument(exec, program)) {
+        context.err << TerminalText(kUnusableProgram) << options::ArgumentForMessage(program)
+                    << '\n';
+        return kRefused;
+    }
     if (!AppendExecArgument(exec, "-d") || !AppendExecArgument(exec, context.folder) ||
         !AppendExecArgument(exec, "notify")) {
         context.err << TerminalText(kUnusablePath) << options::ArgumentForMessage(context.folder)

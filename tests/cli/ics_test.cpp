@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "tests/cli/day_folder.h"
+#include "tests/cli/run_cli.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string PropertyText(icalcomponent* event, icalproperty_kind kind) {
 Export RunIcs(std::vector<std::string> args) {
     std::ostringstream out, err;
     Export result;
-    result.status = cli::RunCli(args, kClock, out, err);
+    result.status = cli::RunCli(args, kClock, out, err, kInProcess);
     result.err = err.str();
     icalcomponent* calendar = icalparser_parse_string(out.str().c_str());
     if (calendar == nullptr)
@@ -150,7 +151,7 @@ TEST_F(IcsTest, YearsTheProgramRefuses) {
     for (const char* year : {"1582", "3000", "9999", "10000", "027", "x", "", "2027x", "+202"}) {
         std::ostringstream out, err;
         const std::vector<std::string> args = {"ics", year};
-        EXPECT_EQ(cli::RunCli(args, kClock, out, err), 2) << year;
+        EXPECT_EQ(cli::RunCli(args, kClock, out, err, kInProcess), 2) << year;
         EXPECT_EQ(out.str(), "") << year;
         EXPECT_EQ(err.str(), "Vuoden pit\u00e4\u00e4 olla luku 1583\u20132999.\n") << year;
     }
@@ -181,7 +182,7 @@ TEST_F(IcsTest, OpenRepeatsWithoutAYear) {
     std::ostringstream out, err;
     const std::vector<std::string> args = {"ics"};
     const almanac::FixedClock nextYear({2027, 3, 1, 1}, {8, 0, 0});
-    ASSERT_EQ(cli::RunCli(args, nextYear, out, err), 0);
+    ASSERT_EQ(cli::RunCli(args, nextYear, out, err, kInProcess), 0);
     for (const std::string& uid : run.uids) {
         EXPECT_NE(out.str().find("UID:" + uid + "\r\n"), std::string::npos) << uid;
         EXPECT_NE(out.str().find("X-ALMIKO-ENTRY:" + uid.substr(0, uid.find('@')) + "\r\n"),
@@ -259,7 +260,7 @@ TEST_F(IcsTest, FirstAndLastYears) {
     }
     std::ostringstream out, err;
     const std::vector<std::string> args = {"ics", "2999"};
-    cli::RunCli(args, kClock, out, err);
+    cli::RunCli(args, kClock, out, err, kInProcess);
     EXPECT_NE(out.str().find("DTEND;VALUE=DATE:30000101\r\n"), std::string::npos);
     EXPECT_EQ(out.str().find("00000000"), std::string::npos);
 }

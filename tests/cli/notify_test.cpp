@@ -1,4 +1,5 @@
 // almiko-cli notify --autostart, in-process: the entry it writes and removes.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,6 +139,60 @@ TEST_F(AutostartTest, AFolderNameTheExecLineCannotHoldIsRefused) {
         EXPECT_EQ(run.err, "Kansion nime\u00e4 ei voi kirjoittaa k\u00e4ynnistystiedostoon: " +
                                Folder().string() + "/" + c.shown + "\n");
         EXPECT_FALSE(fs::exists(config / "autostart" / "almiko-notify.desktop"));
+    }
+}
+
+// The Exec line as a desktop reads it (GLib: the entry's string rules, then the quoting, then
+// the field codes, of which "%%" is the only one written), as the words of the command it runs.
+std::vector<std::string> ExecWords(const fs::path& entry) {
+    std::vector<std::string> words;
+    GKeyFile* file = g_key_file_new();
+    if (g_key_file_load_from_file(file, entry.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+        gchar** argv = nullptr;
+        if (exec != nullptr && g_shell_parse_argv(exec, nullptr, &argv, nullptr)) {
+            for (gchar** word = argv; *word != nullptr; ++word) {
+                std::string text = *word;
+                for (std::size_t at = text.find("%%"); at != std::string::npos;
+                     at = text.find("%%", at + 1))
+                    text.erase(at, 1);
+                words.push_back(text);
+            }
+            g_strfreev(argv);
+        }
+        g_free(exec);
+    }
+    g_key_file_free(file);
+    return words;
+}
+
+// The entry starts the very almiko-cli that wrote it, whatever its path holds; a path no entry
+// can carry (not UTF-8, a control character) is refused, and nothing is written.
+TEST_F(AutostartTest, TheEntryRunsThisProgramOrNothingIsWritten) {
+    WriteSampleFiles();
+    const fs::path config = Folder() / "config";
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
+    const fs::path entry = config / "autostart" / "almiko-notify.desktop";
+    for (const std::string folder : {"a\tb", "sis\u00e4 $x \"q\" 100% a\\b", "tab\t \t"}) {
+        const std::string program = (Folder() / folder / "almiko-cli").string();
+        const CliOutcome run = RunCliAs(program, {"notify", "--autostart", "on"}, kClock);
+        EXPECT_EQ(run.status, 0) << folder;
+        EXPECT_EQ(run.err, "") << folder;
+        EXPECT_EQ(ExecWords(entry),
+                  (std::vector<std::string>{program, "-d", Folder().string(), "notify"}))
+            << ReadFile(entry);
+        EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0);
+    }
+    fs::remove(entry);
+    for (const std::string folder : {"p\xe4", "a\nb", "a\x1b[2J", "a\x7f"}) {
+        const std::string program = (Folder() / folder / "almiko-cli").string();
+        const CliOutcome run = RunCliAs(program, {"notify", "--autostart", "on"}, kClock);
+        EXPECT_EQ(run.status, 2) << folder;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with(
+            "Ohjelman polkua ei voi kirjoittaa k\u00e4ynnistystiedostoon: " + Folder().string()))
+            << run.err;
+        EXPECT_FALSE(fs::exists(entry)) << folder;
     }
 }
 

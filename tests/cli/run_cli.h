@@ -7,6 +7,12 @@
 
 #include "almanac/clock.h"
 #include "cli/cli.h"
+#include "cli/commands.h"
+
+// The commands in-process, the heavy ones too: their handlers are linked into the tests, and
+// nothing is handed to another program.
+inline constexpr cli::OwnHandler kLinkedHandlers[] = {{"ics", cli::Ics}, {"notify", cli::Notify}};
+inline const cli::Program kInProcess{.path = {}, .linked = kLinkedHandlers};
 
 struct CliOutcome {
     int status;
@@ -16,7 +22,16 @@ struct CliOutcome {
 
 inline CliOutcome RunCliAt(const std::vector<std::string>& args, const almanac::Clock& clock) {
     std::ostringstream out, err;
-    const int status = cli::RunCli(args, clock, out, err);
+    const int status = cli::RunCli(args, clock, out, err, kInProcess);
+    return {status, out.str(), err.str()};
+}
+
+// The same, as almiko-cli at programPath would run it (heavy commands still in-process).
+inline CliOutcome RunCliAs(const std::string& programPath, const std::vector<std::string>& args,
+                           const almanac::Clock& clock) {
+    std::ostringstream out, err;
+    const int status =
+        cli::RunCli(args, clock, out, err, {.path = programPath, .linked = kLinkedHandlers});
     return {status, out.str(), err.str()};
 }
 

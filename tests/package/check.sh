@@ -30,6 +30,7 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(
     ./usr/bin/almiko ./usr/bin/almiko-cli
+    ./usr/libexec/almiko/almiko-cli-ics ./usr/libexec/almiko/almiko-cli-notify
     ./usr/share/man/man1/almiko.1.gz ./usr/share/man/man1/almiko-cli.1.gz
     ./usr/share/man/fi/man1/almiko.1.gz ./usr/share/man/fi/man1/almiko-cli.1.gz
     ./usr/share/icons/hicolor/scalable/apps/almiko.svg
@@ -54,8 +55,8 @@ for size in 16 22 24 32 48 64 128 256; do
     png="$root/usr/share/icons/hicolor/${size}x${size}/apps/almiko.png"
     file "$png" | grep -q "PNG image data, $size x $size," || fail "the ${size}x$size icon is not $size pixels"
 done
-for program in almiko almiko-cli; do
-    file "$root/usr/bin/$program" | grep -q ", stripped" || fail "$program is not stripped"
+for program in bin/almiko bin/almiko-cli libexec/almiko/almiko-cli-ics libexec/almiko/almiko-cli-notify; do
+    file "$root/usr/$program" | grep -q ", stripped" || fail "$program is not stripped"
 done
 # Docks match the window to its launcher by the class the program's windows carry (the platform
 # tests see "almiko", "Almiko" on a real window).
@@ -105,6 +106,15 @@ out=$("$root/usr/bin/almiko" --version) || fail "almiko --version failed"
 out=$(cd "$root/usr/share/almiko/examples" && "$root/usr/bin/almiko-cli" today) ||
     fail "almiko-cli today failed"
 grep -q "^Tänään on : " <<<"$out" || fail "almiko-cli today: $out"
+# A heavy command runs its own program from libexec.
+out=$(cd "$root/usr/share/almiko/examples" && "$root/usr/bin/almiko-cli" ics 2026 2>/dev/null) ||
+    fail "almiko-cli ics failed"
+grep -q "^BEGIN:VCALENDAR" <<<"$out" || fail "almiko-cli ics: $out"
+# The package depends on what the heavy commands' programs need.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libical3 libnotify4; do
+    grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "the package does not depend on $library: $depends"
+done
 
 # Bash completion, as bash-completion loads it from the package.
 completion_table=(

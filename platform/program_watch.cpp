@@ -1,5 +1,6 @@
-// Watching the programs WinExec starts, from the event loop: a short poll while a program is in
-// its first seconds, a slow one while it runs after that, none once all have ended. Never waits.
+// Watching the programs WinExec starts, from the event loop: it wakes when one of them ends (the
+// descriptor of the started programs' ends), collects it and reports a failure in its first
+// seconds. While programs run, or none does, nothing wakes it.
 #include "platform/internal/program_watch.h"
 
 #include <FL/Fl.H>
@@ -11,34 +12,17 @@
 
 namespace {
 
-constexpr double kWatchingPoll = 0.1;  // seconds
-constexpr double kRunningPoll = 2.0;
-
 std::function<void()>& FailureHandler() {
     static std::function<void()> handler;
     return handler;
 }
 
-bool polling = false;
-
-void Poll(void*) {
+void ProgramsEnded(int, void*) {
     const platform::StartedPrograms state = platform::ReapStartedPrograms();
-    if (state.running) {
-        Fl::repeat_timeout(state.watching ? kWatchingPoll : kRunningPoll, Poll);
-    } else {
-        polling = false;
-    }
-    // Last, as the handler may run a modal message box, inside which the next poll comes.
-    for (int i = 0; i < state.failures; ++i)
+    // Last, as the handler may run a modal message box, inside which the loop watches on.
+    for (std::size_t i = 0; i < state.failures.size(); ++i)
         if (FailureHandler())
             FailureHandler()();
-}
-
-void ProgramStarted() {
-    if (polling)
-        Fl::remove_timeout(Poll);
-    polling = true;
-    Fl::add_timeout(kWatchingPoll, Poll);
 }
 
 }  // namespace
@@ -50,7 +34,14 @@ void SetStartFailureHandler(std::function<void()> handler) {
 }
 
 void WatchProgramsFromEventLoop() {
-    SetProgramStartedHook(ProgramStarted);
+    // Once for the whole run: every application object of the process shares the descriptor.
+    static const bool watched = [] {
+        const int descriptor = ProgramEndDescriptor();
+        if (descriptor >= 0)
+            Fl::add_fd(descriptor, FL_READ, ProgramsEnded);
+        return descriptor >= 0;
+    }();
+    static_cast<void>(watched);
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 
 namespace platform {
 
-// From now on, every program started is polled from the event loop until it has ended.
+// From now on, the event loop collects every started program as soon as it ends.
 void WatchProgramsFromEventLoop();
 
 }  // namespace platform

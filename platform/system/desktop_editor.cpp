@@ -35,8 +35,9 @@ void OwnSession(gpointer) {
     setsid();
 }
 
-void Watch(GDesktopAppInfo*, GPid pid, gpointer) {
-    WatchStartedProgram(pid);
+void Watch(GDesktopAppInfo* app, GPid pid, gpointer) {
+    const char* command = g_app_info_get_commandline(G_APP_INFO(app));
+    WatchStartedProgram(pid, command != nullptr ? command : "");
 }
 
 // Starts app on the file (none when empty). Children are not reaped by GLib, so that the watch

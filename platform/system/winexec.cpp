@@ -99,7 +99,7 @@ class SpawnSetup {
 
 // Starts `words` and returns 0 or the errno of the failed start. posix_spawnp reports a program
 // that cannot be run (not found, not executable) itself, before it returns.
-int Spawn(const std::vector<std::string>& words) {
+int Spawn(const std::vector<std::string>& words, const char* commandLine) {
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
@@ -112,7 +112,7 @@ int Spawn(const std::vector<std::string>& words) {
     const int error =
         posix_spawnp(&program, argv[0], setup.actions(), setup.attributes(), argv.data(), environ);
     if (error == 0)
-        WatchStartedProgram(program);
+        WatchStartedProgram(program, commandLine);
     return error;
 }
 
@@ -183,7 +183,7 @@ unsigned WinExec(const char* commandLine, unsigned /*show*/) {
     const std::vector<std::string> words = platform::SplitCommandLine(commandLine);
     if (words.empty() || words.front().empty())
         return 2;
-    const int error = platform::Spawn(words);
+    const int error = platform::Spawn(words, commandLine);
     if (error == ENOENT && platform::IsNotepad(words.front()))
         return platform::StartDesktopEditor(platform::NotepadFile(words)) ? 33 : 2;
     return platform::WindowsError(error);

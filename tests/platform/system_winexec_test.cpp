@@ -1,10 +1,12 @@
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -179,19 +181,39 @@ TEST_F(WinExecTest, ProgramsThatCannotStart) {
     EXPECT_EQ(WinExec(nullptr, SW_SHOW), 2u);
 }
 
-// Waits until every started program has ended and been collected; the failures counted on
-// the way.
-int ReapAll() {
-    int failures = 0;
-    for (int i = 0; i < 1000; ++i) {
-        const platform::StartedPrograms state = platform::ReapStartedPrograms();
-        failures += state.failures;
+// Waits until every started program has ended and been collected, woken by the descriptor of
+// their ends; the failures seen on the way.
+std::vector<platform::StartFailure> CollectAll() {
+    std::vector<platform::StartFailure> failures;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        platform::StartedPrograms state = platform::ReapStartedPrograms();
+        for (platform::StartFailure& failure : state.failures)
+            failures.push_back(std::move(failure));
         if (!state.running)
             return failures;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ends{platform::ProgramEndDescriptor(), POLLIN, 0};
+        int ready = 0;
+        do {  // SIGCHLD itself, where it is watched, breaks the wait
+            ready = poll(&ends, 1, static_cast<int>(std::max<long>(0, left.count())));
+        } while (ready < 0 && errno == EINTR);
+        if (ready != 1) {
+            ADD_FAILURE() << "a started program did not end, or its end was not told";
+            return failures;
+        }
     }
-    ADD_FAILURE() << "a started program did not end";
-    return failures;
+}
+
+int ReapAll() {
+    return static_cast<int>(CollectAll().size());
+}
+
+// Whether the descriptor of the programs' ends is readable now.
+bool EndTold() {
+    pollfd ends{platform::ProgramEndDescriptor(), POLLIN, 0};
+    return poll(&ends, 1, 0) == 1;
 }
 
 TEST_F(WinExecTest, NoZombieIsLeft) {
@@ -205,7 +227,8 @@ TEST_F(WinExecTest, NoZombieIsLeft) {
 }
 
 // A program that ends with a failure status, or is ended by a signal, in its first seconds is
-// one that could not start; one that ends well is not.
+// one that could not start; one that ends well is not. Its end is told at once through its
+// pidfd, or through SIGCHLD where the kernel has no pidfds.
 TEST_F(WinExecTest, FailureInTheFirstSecondsIsCounted) {
     const struct {
         const char* line;
@@ -216,10 +239,43 @@ TEST_F(WinExecTest, FailureInTheFirstSecondsIsCounted) {
         {"/bin/sh -c \"exit 255\"", 1},
         {"/bin/sh -c \"kill -SEGV $$\"", 1},
     };
-    for (const auto& c : cases) {
-        ASSERT_GE(WinExec(c.line, SW_SHOW), 32u) << c.line;
-        EXPECT_EQ(ReapAll(), c.failures) << c.line;
+    for (const bool withoutPidfds : {false, true}) {
+        platform::WatchWithoutPidfdsForTesting(withoutPidfds);
+        for (const auto& c : cases) {
+            ASSERT_GE(WinExec(c.line, SW_SHOW), 32u) << c.line;
+            EXPECT_EQ(ReapAll(), c.failures) << c.line << (withoutPidfds ? " (SIGCHLD)" : "");
+        }
     }
+    platform::WatchWithoutPidfdsForTesting(false);
+}
+
+// A failure names the command line it was started with and how it ended.
+TEST_F(WinExecTest, AFailureNamesItsCommandAndItsEnd) {
+    const char* line = "/bin/sh -c \"exit 4\"";
+    ASSERT_GE(WinExec(line, SW_SHOW), 32u);
+    const std::vector<platform::StartFailure> failures = CollectAll();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].command, line);
+    EXPECT_EQ(platform::DescribeEnd(failures[0].status), "päättyi tilaan 4");
+    EXPECT_EQ(platform::DescribeEnd(0x000b), "päättyi signaaliin 11 (Segmentation fault)");
+}
+
+// While a started program runs, nothing wakes the event loop; its end does, once.
+TEST_F(WinExecTest, ARunningProgramWakesNothingUntilItEnds) {
+    const std::string fifo = dir_ + "/go";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string line = "/bin/sh -c \"read x < '" + fifo + "'\"";
+    for (const bool withoutPidfds : {false, true}) {
+        SCOPED_TRACE(withoutPidfds ? "SIGCHLD" : "pidfd");
+        platform::WatchWithoutPidfdsForTesting(withoutPidfds);
+        ASSERT_GE(WinExec(line.c_str(), SW_SHOW), 32u);
+        EXPECT_TRUE(platform::ReapStartedPrograms().running);
+        EXPECT_FALSE(EndTold()) << "told of an end while the program runs";
+        std::ofstream(fifo) << "go\n";
+        EXPECT_EQ(ReapAll(), 0);
+        EXPECT_FALSE(EndTold()) << "still told after the program was collected";
+    }
+    platform::WatchWithoutPidfdsForTesting(false);
 }
 
 // One that fails only after its first seconds is the editor's own business: not counted.

@@ -1,15 +1,20 @@
 #include "almanac/dayfolder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "charset/charset.h"
 #include "charset/literal.h"
+#include "files/atomic_write.h"
 #include "files/folders.h"
+#include "files/read.h"
+#include "files/test_seams.h"
 
 namespace almanac {
 namespace {
@@ -41,35 +46,73 @@ std::string WorkingFolder() {
     return folder;
 }
 
-// Copies a regular file byte for byte under a temporary name, then gives it its name, so that a
-// copy cut short never stands as a day file. Nothing is replaced.
-void CopyFile(const std::string& from, const std::string& to) {
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0)
-        return;
+// A first start's copy of a sample is at most this large; a larger one is no sample of ours.
+constexpr std::size_t kMaxSampleBytes = std::size_t{64} << 20;
+
+// A sample's text as the user's copy holds it: UTF-8 with LF line ends, which the desktop's
+// editors, grep and terminals read right. Each line that is not UTF-8 already is Windows-1252.
+std::string Utf8WithLineFeeds(std::string_view text) {
+    std::string copy;
+    copy.reserve(text.size() + text.size() / 8);
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        const bool ended = newline != std::string_view::npos;
+        text.remove_prefix(ended ? newline + 1 : text.size());
+        if (ended && line.ends_with('\r'))
+            line.remove_suffix(1);
+        copy += charset::IsValidUtf8(line) ? std::string(line) : charset::Utf8From1252(line);
+        if (ended)
+            copy += '\n';
+    }
+    return copy;
+}
+
+// Writes the user's copy of one sample into the folder being built. A sample that is missing or
+// no regular file is left out; false when the copy cannot be written (a full disk).
+bool CopySample(const std::string& from, const std::string& to) {
+    const std::optional<files::FileStart> sample = files::ReadRegularFile(from, kMaxSampleBytes);
+    if (!sample || sample->cut)
+        return true;
+    files::Descriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    return out && files::WriteAll(out.get(), Utf8WithLineFeeds(sample->bytes)) &&
+           fsync(out.get()) == 0 && out.Close();
+}
+
+// Builds the user's folder under a name beside it and renames it into place whole, so that the
+// folder is either complete or absent. What an interrupted build left is removed and built
+// anew. Other first starts wait on the lock of the folder above.
+bool BuildUserFolder(const std::string& folder, const std::string& samples) {
+    const std::string parent = files::FolderOf(folder);
+    const files::Descriptor above(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Without a lock (a file system that has none) the rename below still never replaces.
+    if (above)
+        (void)flock(above.get(), LOCK_EX);
     struct stat info {};
-    const std::string partial = to + ".part";
-    int out = -1;
-    if (fstat(in, &info) == 0 && S_ISREG(info.st_mode))
-        out = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool copied = out >= 0;
-    char buffer[1 << 16];
-    while (copied) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        copied = n > 0 && write(out, buffer, static_cast<std::size_t>(n)) == n;
+    if (lstat(folder.c_str(), &info) == 0)
+        return true;
+    const std::string building = parent + "/." + files::NameOf(folder) + ".new";
+    std::error_code ignored;
+    std::filesystem::remove_all(building, ignored);
+    if (mkdir(building.c_str(), 0700) != 0)
+        return false;
+    files::testing::Reached("folder begun");
+    bool complete = true;
+    for (const DayFile& file : DayFileTable) {
+        if (complete && IsAlmanacFile(file)) {
+            complete = CopySample(DayFilePath(samples, file), DayFilePath(building, file));
+            files::testing::Reached("copied");
+        }
     }
-    close(in);
-    if (out < 0)
-        return;
-    copied = close(out) == 0 && copied;
-    // link() never replaces a file that is already there.
-    if (!copied || link(partial.c_str(), to.c_str()) != 0) {
-        unlink(partial.c_str());
-        return;
+    // The copies' names are durable before the folder takes its own.
+    files::SyncFolderOf(building + "/.");
+    if (complete && rename(building.c_str(), folder.c_str()) == 0) {
+        files::testing::Reached("renamed");
+        files::SyncFolderOf(folder);
+        return true;
     }
-    unlink(partial.c_str());
+    std::filesystem::remove_all(building, ignored);
+    return lstat(folder.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -124,16 +167,12 @@ bool IsAlmanacFile(const DayFile& file) {
     return !file.usersOwn;
 }
 
-bool PrepareUserFolder(const std::string& folder, const std::string& samples) {
+bool PrepareUserFolder(std::string folder, const std::string& samples) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     struct stat info {};
     if (folder.empty() || lstat(folder.c_str(), &info) == 0)
         return true;
-    if (!files::MakePrivateFolder(folder))
-        return false;
-    for (const DayFile& file : DayFileTable)
-        if (IsAlmanacFile(file))
-            CopyFile(DayFilePath(samples, file), DayFilePath(folder, file));
-    return true;
+    return files::MakePrivateFolder(files::FolderOf(folder)) && BuildUserFolder(folder, samples);
 }
 
 std::string PathIn1252(std::string_view path) {

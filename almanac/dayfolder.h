@@ -63,11 +63,15 @@ bool HoldsDayFile(const std::string& folder);
 bool IsAlmanacFile(const DayFile& file);
 
 // The first start of the desktop program: when the user's own folder does not exist, makes it
-// (mode 0700, and so any missing folder above it) and copies into it the almanac files that
-// samples holds (IsAlmanacFile; the reminders are the user's own and start absent). A folder
-// that exists is left as it is. False when the folder was missing and could not be made; a file
-// that cannot be copied is left out whole.
-bool PrepareUserFolder(const std::string& folder, const std::string& samples);
+// (mode 0700, and so any missing folder above it) with copies of the almanac files that samples
+// holds (IsAlmanacFile; the reminders are the user's own and start absent), as UTF-8 with LF
+// line ends; a line of a sample that is not UTF-8 is Windows-1252. The folder is built beside
+// its place (".almiko.new") and renamed into place whole, so that it is either complete or
+// absent; what an interrupted build left is removed and the folder built anew at the next
+// start. A folder that exists is left as it is. A sample that is missing or no regular file is
+// left out. False when the folder is still missing (it could not be made, or a copy could not
+// be written: a full disk).
+bool PrepareUserFolder(std::string folder, const std::string& samples);
 
 // The path of a day file in folder; an empty folder stands for the working folder.
 std::string DayFilePath(std::string_view folder, const DayFile& file);

@@ -1,7 +1,10 @@
 #include "almanac/dayfolder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "almanac/clock.h"
+#include "files/test_seams.h"
+#include "tests/charset/iconv_utf8.h"
 
 namespace {
 
@@ -249,7 +254,8 @@ TEST_F(DayFolderTest, FirstStartMakesTheFolderAndCopiesTheAlmanacFiles) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"ALMIKO.HIS", "ALMIKO.NIM", "ALMIKO.SAN", "ALMIKO.SYN"}));
     for (const std::string& name : names)
-        EXPECT_EQ(Content(user / name), Content(samples / name)) << name;
+        EXPECT_EQ(Content(user / name), " 24.12.0000  " + name + "\x1a\n") << name;
+    EXPECT_FALSE(fs::exists(root_ / "home/.local/share/.almiko.new"));
 
     // As the user left it: a file removed and one changed stay so.
     fs::remove(user / "ALMIKO.NIM");
@@ -270,6 +276,143 @@ TEST_F(DayFolderTest, FirstStartMakesTheFolderAndCopiesTheAlmanacFiles) {
     const fs::path odd = root_ / "odd-user";
     ASSERT_TRUE(almanac::PrepareUserFolder(odd.string(), (root_ / "odd-samples").string()));
     EXPECT_TRUE(fs::is_empty(odd));
+}
+
+// The copies are UTF-8 with LF line ends, line by line: a Windows-1252 line is converted, a
+// UTF-8 line is kept, and every other byte stays as it was.
+TEST_F(DayFolderTest, FirstStartCopiesAsUtf8WithLineFeeds) {
+    struct Case {
+        std::string_view sample;
+        std::string_view copy;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" 24.12.0000  \xC4iti\r\n", " 24.12.0000  \xC3\x84iti\n"},
+        {"\x80 \x9F \xFF\r\n", "\xE2\x82\xAC \xC5\xB8 \xC3\xBF\n"},
+        // A UTF-8 line beside a Windows-1252 one.
+        {"\xC3\xA4\r\n\xE4\r\n", "\xC3\xA4\n\xC3\xA4\n"},
+        {"LF\nCR LF\r\nlast", "LF\nCR LF\nlast"},
+        {"\xE4 last\r", "\xC3\xA4 last\r"},
+        {"lone\rCR\r\r\n\r\n", "lone\rCR\r\n\n"},
+        {"ctrl-z\x1A\r\n\x1A", "ctrl-z\x1A\n\x1A"},
+        {"tab\t\x01\r\n", "tab\t\x01\n"},
+    };
+    const fs::path samples = root_ / "samples";
+    fs::create_directories(samples);
+    for (const Case& c : cases) {
+        std::ofstream(samples / "ALMIKO.HIS", std::ios::binary)
+            .write(c.sample.data(), static_cast<std::streamsize>(c.sample.size()));
+        const fs::path user = root_ / "home/almiko";
+        fs::remove_all(user);
+        ASSERT_TRUE(almanac::PrepareUserFolder(user.string(), samples.string()));
+        EXPECT_EQ(Content(user / "ALMIKO.HIS"), c.copy) << c.sample;
+    }
+}
+
+// The program's own samples: each copy is valid UTF-8 (by iconv), without a CR, and shows the
+// same views as the sample.
+TEST_F(DayFolderTest, FirstStartCopiesTheSamplesAsUtf8) {
+    const fs::path user = root_ / "home/almiko";
+    ASSERT_TRUE(almanac::PrepareUserFolder(user.string(), ALMIKO_EXAMPLES_DIR));
+    for (const char* name : {"ALMIKO.NIM", "ALMIKO.HIS", "ALMIKO.SYN", "ALMIKO.SAN"}) {
+        SCOPED_TRACE(name);
+        const std::string copy = Content(user / name);
+        const std::string sample = Content(fs::path(ALMIKO_EXAMPLES_DIR) / name);
+        EXPECT_TRUE(charset::iconv_reference::DecodeUtf8(copy).valid);
+        EXPECT_EQ(copy.find('\r'), std::string::npos);
+        EXPECT_GT(copy.size(), sample.size() - std::count(sample.begin(), sample.end(), '\r'))
+            << "the sample's letters beyond ASCII take two bytes in the copy";
+        std::u32string expected;
+        for (const char c : sample)
+            if (c != '\r')
+                expected += static_cast<char32_t>(
+                    charset::iconv_reference::CodePointOf1252(static_cast<unsigned char>(c)));
+        EXPECT_EQ(charset::iconv_reference::DecodeUtf8(copy).codePoints, expected);
+    }
+    EXPECT_FALSE(fs::exists(user / "ALMIKO.MUI"));
+}
+
+// A first start cut short at any step (killed, or the disk full) leaves the folder complete or
+// absent, never in part; the next start completes it, and nothing is left beside it.
+TEST_F(DayFolderTest, InterruptedFirstStartIsCompletedNextTime) {
+    const fs::path samples = root_ / "samples";
+    fs::create_directories(samples);
+    for (const char* name : {"ALMIKO.NIM", "ALMIKO.HIS", "ALMIKO.SYN", "ALMIKO.SAN"})
+        std::ofstream(samples / name, std::ios::binary) << " 24.12.0000  " << name << "\r\n";
+    const fs::path user = root_ / "home/almiko";
+    const fs::path building = root_ / "home/.almiko.new";
+    const auto complete = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(user))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names == std::vector<std::string>{"ALMIKO.HIS", "ALMIKO.NIM", "ALMIKO.SAN",
+                                                 "ALMIKO.SYN"} &&
+               Content(user / "ALMIKO.SYN") == " 24.12.0000  ALMIKO.SYN\n";
+    };
+    struct Case {
+        const char* step;
+        int at;  // the how-manieth time the step is reached
+        bool madeBeforeTheKill;
+    };
+    const Case cases[] = {
+        {"folder begun", 1, false}, {"copied", 1, false}, {"copied", 3, false},
+        {"copied", 4, false},       {"renamed", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.at));
+        fs::remove_all(root_ / "home");
+        const pid_t child = fork();
+        if (child == 0) {
+            int seen = 0;
+            files::testing::SetStepHookForTesting([&](std::string_view step) {
+                if (step == c.step && ++seen == c.at)
+                    raise(SIGKILL);
+            });
+            almanac::PrepareUserFolder(user.string(), samples.string());
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the step was reached";
+        EXPECT_EQ(fs::exists(user), c.madeBeforeTheKill);
+        if (c.madeBeforeTheKill) {
+            EXPECT_TRUE(complete());
+        }
+        ASSERT_TRUE(almanac::PrepareUserFolder(user.string(), samples.string()));
+        EXPECT_TRUE(complete());
+        EXPECT_FALSE(fs::exists(building));
+    }
+
+    // A full disk, played by a file size limit: no folder, nothing beside it, and the next
+    // start completes it.
+    fs::remove_all(root_ / "home");
+    std::ofstream(samples / "ALMIKO.SAN", std::ios::binary) << std::string(100, 'x') << "\r\n";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 40;
+    const auto savedSignal = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool made = almanac::PrepareUserFolder(user.string(), samples.string());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedSignal);
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(fs::exists(user));
+    EXPECT_FALSE(fs::exists(building));
+    std::ofstream(samples / "ALMIKO.SAN", std::ios::binary) << " 24.12.0000  ALMIKO.SAN\r\n";
+    ASSERT_TRUE(almanac::PrepareUserFolder(user.string(), samples.string()));
+    EXPECT_TRUE(complete());
+
+    // A leftover of an older build, whatever it holds, gives way to a complete folder.
+    fs::remove_all(root_ / "home");
+    fs::create_directories(building / "sub");
+    std::ofstream(building / "ALMIKO.NIM") << "half";
+    fs::create_symlink(samples, building / "link");
+    ASSERT_TRUE(almanac::PrepareUserFolder(user.string(), samples.string()));
+    EXPECT_TRUE(complete());
+    EXPECT_FALSE(fs::exists(building));
+    EXPECT_TRUE(fs::exists(samples / "ALMIKO.NIM")) << "a link in the leftover is not followed";
 }
 
 }  // namespace

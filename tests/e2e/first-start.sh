@@ -2,8 +2,8 @@
 # End-to-end runs of the first start, as a new user meets it: the desktop entry's command line in
 # an empty home, from a launcher whose working folder holds day files of its own. The window
 # shows the almanac files' entries for today from the user's new folder, which holds the name
-# days, history, birthdays and words of the day but no reminders; the About box names it; a
-# second start keeps the folder as the user left it. Screenshots in tests/e2e/shots/first-start/.
+# days, history, birthdays and words of the day (as UTF-8 with LF line ends) but no reminders;
+# the About box names it; a second start keeps the folder as the user left it. Screenshots in tests/e2e/shots/first-start/.
 #   tests/e2e/first-start.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_script first-start "$@"
@@ -44,9 +44,19 @@ step "the user's own folder was made, readable by its owner only, without the re
 [ "$(stat -c %a "$user_folder")" = 700 ] || fail "$user_folder has mode $(stat -c %a "$user_folder")"
 [ "$(cd "$user_folder" && echo *)" = "ALMIKO.HIS ALMIKO.NIM ALMIKO.SAN ALMIKO.SYN" ] ||
     fail "$user_folder holds $(cd "$user_folder" && echo *)"
+[ ! -e "$home/.local/share/.almiko.new" ] || fail "the folder's build was left beside it"
+
+step "the copies are UTF-8 with LF line ends, as Linux tools read them"
 for name in NIM HIS SYN SAN; do
-    cmp -s "$top/examples/ALMIKO.$name" "$user_folder/ALMIKO.$name" || fail "ALMIKO.$name is not the sample"
+    copy=$user_folder/ALMIKO.$name
+    iconv -f UTF-8 -t UTF-8 "$copy" >/dev/null 2>&1 || fail "ALMIKO.$name is not UTF-8"
+    ! grep -q $'\r' "$copy" || fail "ALMIKO.$name has CR line ends"
+    iconv -f WINDOWS-1252 -t UTF-8 "$top/examples/ALMIKO.$name" | tr -d '\r' | cmp -s - "$copy" ||
+        fail "ALMIKO.$name is not the sample in UTF-8"
 done
+file --brief --mime-encoding "$user_folder/ALMIKO.SYN" | grep -qx utf-8 ||
+    fail "file(1) calls ALMIKO.SYN $(file --brief --mime-encoding "$user_folder/ALMIKO.SYN")"
+grep -q 'näyttelijä' "$user_folder/ALMIKO.SYN" || fail "grep näyttelijä finds nothing in ALMIKO.SYN"
 
 step "About (Apua, Tietoja) names the folder"
 menu a t

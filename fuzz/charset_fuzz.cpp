@@ -5,7 +5,7 @@
 #include <string>
 
 #include "charset/charset.h"
-#include "tests/charset/iconv_utf8.h"
+#include "reference/iconv_utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 
 #include "almanac/dayscan_paths.h"
 #include "fuzz/fuzz_file.h"
-#include "tests/almanac/reference_scan.h"
+#include "reference/reference_scan.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ ASAN_OPTIONS=detect_leaks=1:allocator_release_to_os_interval_ms=-1 LSAN_OPTIONS=
     ctest --test-dir "$top/build-sanitize-clang" --output-on-failure --parallel "$jobs"
 
 echo "== fuzz targets: build"
-"$top/scripts/build.sh" "$top/build-fuzz" -DALMIKO_FUZZ=ON -DALMIKO_GUI=OFF -DALMIKO_BENCH=OFF \
+# Without the tests: a fuzzer's build must not need them.
+"$top/scripts/build.sh" "$top/build-fuzz" -DALMIKO_FUZZ=ON -DALMIKO_GUI=OFF -DALMIKO_BENCH=OFF -DBUILD_TESTING=OFF \
     -DALMIKO_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
 # The checks are in .clang-tidy. Each file is checked once, with the compile commands of a build
@@ -39,7 +40,7 @@ tidy() {
 }
 : >"$tidy_log"
 {
-    tidy "$top/build-sanitize-clang" "$top/(files|charset|options|almanac|cli|platform|resources|shell|tests)/" &&
+    tidy "$top/build-sanitize-clang" "$top/(files|charset|options|almanac|cli|platform|resources|shell|reference|tests)/" &&
         tidy "$top/build" "$top/bench/" && tidy "$top/build-fuzz" "$top/fuzz/"
 } &
 tidy_pid=$!

@@ -16,7 +16,7 @@
 
 #include "almanac/dayscan_filter.h"
 #include "almanac/dayscan_paths.h"
-#include "reference_scan.h"
+#include "reference/reference_scan.h"
 
 namespace almanac {
 namespace {

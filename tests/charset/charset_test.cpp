@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/charset/iconv_utf8.h"
+#include "reference/iconv_utf8.h"
 
 namespace {
 

@@ -29,7 +29,7 @@ forbid() {
 }
 
 toolkit='[<"](FL|X11)/'
-everything=(files charset options almanac cli platform resources shell tests bench fuzz)
+everything=(files charset options almanac cli platform resources shell reference tests bench fuzz)
 
 # The toolkit: only the framework (not its toolkit-free system services), the framework's own
 # tests and the bare window the start-up benchmark measures against.
@@ -51,6 +51,10 @@ forbid "options/ including a layer above it" '"(files|almanac|cli|platform|resou
 forbid "almanac/ including a layer above it" '"(cli|platform|resources|shell)/' almanac tests/almanac
 forbid "cli/ including the desktop program's layers" '"(platform|resources|shell)/' cli
 forbid "shell/ including the command-line program" '"cli/' shell
+# The tests' own code is theirs: the programs, the benchmarks and the fuzz targets build without
+# it; the plain reference forms are for the tests and the fuzz targets alone.
+forbid "the tests' code outside the tests" '"tests/' files charset options almanac cli platform resources shell reference bench fuzz
+forbid "a reference form in the programs" '"reference/' files charset options almanac cli platform resources shell bench
 # The Windows names of types and constants are shared with the toolkit-free services.
 allowed='"platform/wintypes\.h"'
 forbid "the system services including the window framework" '"platform/[a-z_]+\.h"' platform/system

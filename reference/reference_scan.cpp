@@ -1,4 +1,4 @@
-#include "reference_scan.h"
+#include "reference/reference_scan.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "charset/charset.h"
-#include "tests/charset/iconv_utf8.h"
+#include "reference/iconv_utf8.h"
 
 namespace almanac::reference {
 

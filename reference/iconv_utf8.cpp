@@ -1,4 +1,4 @@
-#include "tests/charset/iconv_utf8.h"
+#include "reference/iconv_utf8.h"
 
 #include <iconv.h>
 

@@ -1,0 +1,58 @@
+// The day-file check on a file made of the input. Input: one byte of chunk size, then the file.
+// Whatever the size of the chunks the file is read in, from memory or from the file itself, the
+// findings are the same, in line order, each of a line the file has.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "almanac/daycheck.h"
+#include "almanac/dayfiles.h"
+#include "fuzz/fuzz_file.h"
+
+namespace {
+
+bool Same(const std::vector<almanac::DayLineProblem>& a,
+          const std::vector<almanac::DayLineProblem>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const almanac::DayLineProblem& x, const almanac::DayLineProblem& y) {
+                          return x.file == y.file && x.line == y.line && x.what == y.what &&
+                                 x.corrected == y.corrected;
+                      });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const std::size_t chunk = 1 + data[0] % 64;
+    const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    constexpr std::size_t kFile = 3;
+
+    const std::vector<almanac::DayLineProblem> whole = almanac::CheckDayFileBytes(kFile, bytes);
+    if (!Same(almanac::CheckDayFileBytes(kFile, bytes, chunk), whole))
+        std::abort();
+
+    const int lines = 1 + static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+    int previous = 1;
+    for (const almanac::DayLineProblem& problem : whole) {
+        if (problem.file != kFile || problem.line < previous || problem.line > lines ||
+            problem.what.empty())
+            std::abort();
+        previous = problem.line;
+    }
+
+    // The same file read from the folder, the other files missing.
+    const std::string& folder = fuzz::WorkDirectory();
+    fuzz::WriteFile(folder + "/" + almanac::DayFileTable[kFile].fileName, bytes);
+    std::vector<almanac::DayLineProblem> fromFile;
+    almanac::CheckDayFiles(
+        folder, [&](almanac::DayLineProblem problem) { fromFile.push_back(std::move(problem)); });
+    if (!Same(fromFile, whole))
+        std::abort();
+    return 0;
+}

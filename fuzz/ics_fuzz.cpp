@@ -1,0 +1,69 @@
+// The calendar export on day files made of the input. Input: one byte saying which of the five
+// files hold the content and whether the export is of one year, two bytes choosing the year,
+// then the content. The output must read back as a calendar whose every event is one whole day
+// of a date the calendar has, in the year exported when there is one.
+#include <libical/ical.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "almanac/clock.h"
+#include "almanac/dayfiles.h"
+#include "cli/calendar_event.h"
+#include "cli/cli.h"
+#include "fuzz/fuzz_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3)
+        return 0;
+    const unsigned flags = data[0];
+    const int span = cli::calendar::kLastYear - cli::calendar::kFirstYear + 1;
+    const int year = cli::calendar::kFirstYear + (data[1] << 8 | data[2]) % span;
+    const std::string_view content(reinterpret_cast<const char*>(data) + 3, size - 3);
+
+    const std::string& folder = fuzz::WorkDirectory();
+    for (std::size_t i = 0; i < almanac::DayFileTable.size(); ++i) {
+        const std::string path = folder + "/" + almanac::DayFileTable[i].fileName;
+        if (flags & (1u << i))
+            fuzz::WriteFile(path, content);
+        else
+            unlink(path.c_str());
+    }
+    const bool oneYear = (flags & 0x20) != 0;
+    std::vector<std::string> args = {"-d", folder, "ics"};
+    if (oneYear)
+        args.push_back(std::to_string(year));
+    // An open export starts in the clock's year.
+    const almanac::FixedClock clock({oneYear ? 2024 : year, 2, 5, 1}, {12, 0, 0});
+    std::ostringstream out, err;
+    if (cli::RunCli(args, clock, out, err) != 0)
+        std::abort();
+
+    const std::string text = out.str();
+    if (text.find("00000000") != std::string::npos)
+        std::abort();
+    icalcomponent* calendar = icalparser_parse_string(text.c_str());
+    if (calendar == nullptr)
+        std::abort();
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+         event != nullptr;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        const icaltimetype start = icalcomponent_get_dtstart(event);
+        const icaltimetype end = icalcomponent_get_dtend(event);
+        if (!start.is_date || !icaltime_is_valid_time(start) || !icaltime_is_valid_time(end) ||
+            icaltime_compare(icaltime_add(start, icaldurationtype_from_int(86400)), end) != 0)
+            std::abort();
+        if (start.day > icaltime_days_in_month(start.month, start.year))
+            std::abort();
+        if (oneYear && start.year != year)
+            std::abort();
+        if (!cli::calendar::IsOwnEvent(event))
+            std::abort();
+    }
+    icalcomponent_free(calendar);
+    return 0;
+}

@@ -16,7 +16,7 @@
 
 #include "almanac/clock.h"
 #include "files/test_seams.h"
-#include "tests/charset/iconv_utf8.h"
+#include "reference/iconv_utf8.h"
 
 namespace {
 

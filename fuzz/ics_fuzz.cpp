@@ -15,6 +15,7 @@
 #include "almanac/dayfiles.h"
 #include "cli/calendar_event.h"
 #include "cli/cli.h"
+#include "cli/commands.h"
 #include "fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.push_back(std::to_string(year));
     // An open export starts in the clock's year.
     const almanac::FixedClock clock({oneYear ? 2024 : year, 2, 5, 1}, {12, 0, 0});
+    // The export in this process, not as a program of its own.
+    static constexpr cli::OwnHandler kLinked[] = {{"ics", cli::Ics}};
     std::ostringstream out, err;
-    if (cli::RunCli(args, clock, out, err) != 0)
+    if (cli::RunCli(args, clock, out, err, {.path = {}, .linked = kLinked}) != 0)
         std::abort();
 
     const std::string text = out.str();

@@ -43,4 +43,29 @@ std::optional<std::size_t> FindDayFile(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::vector<std::size_t>> ParseDayFileList(std::string_view list,
+                                                         std::string* unknown) {
+    std::array<bool, DayFileTable.size()> chosen{};
+    bool any = false;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        const std::optional<std::size_t> file = FindDayFile(name);
+        if (!file) {
+            if (unknown != nullptr)
+                *unknown = name;
+            return std::nullopt;
+        }
+        chosen[*file] = any = true;
+        if (comma == std::string_view::npos)
+            break;
+        list.remove_prefix(comma + 1);
+    }
+    std::vector<std::size_t> files;
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        if (chosen[i])
+            files.push_back(i);
+    return any ? std::optional(std::move(files)) : std::nullopt;
+}
+
 }  // namespace almanac

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace almanac {
 
@@ -36,5 +37,10 @@ std::string EditorArgument(const DayFile& file);
 // The index of the file named by its name or its extension, in any letter case ("MUI",
 // "ALMIKO.mui"); none for another name.
 std::optional<std::size_t> FindDayFile(std::string_view name);
+
+// The files of a comma-separated list of names or extensions ("MUI,SYN"), in table order, each
+// once. None when the list is empty or names another file; unknown then holds that name.
+std::optional<std::vector<std::size_t>> ParseDayFileList(std::string_view list,
+                                                         std::string* unknown = nullptr);
 
 }  // namespace almanac

@@ -27,11 +27,15 @@ constexpr OptionRow kOptions[] = {
     {{"--autostart", {}, true},
      "--autostart on|off",
      "notify kirjauduttaessa (on) tai ei enää (off)"_ansi},
+    {{"--files", {}, true},
+     "--files LISTA",
+     "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
     {{"--version"}, "--version", "ohjelman versio"},
 };
 
 constexpr std::string_view kNotifyOptions[] = {"--autostart"};
+constexpr std::string_view kIcsOptions[] = {"--files"};
 
 constexpr Command kCommands[] = {
     {.name = "today",
@@ -66,6 +70,7 @@ constexpr Command kCommands[] = {
      .handler = RunOwnProgram,
      .most = 1,
      .operands1252 = "[VUOSI]",
+     .options = kIcsOptions,
      .summary1252 = "merkinnät toistuvina iCalendar-tapahtumina, tai vain VUODEN\n"
                     "(1583–2999) tapahtumat"_ansi},
     {.name = "check",

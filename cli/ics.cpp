@@ -3,21 +3,28 @@
 // entry from its own year); with one, the events of that year alone.
 #include <charconv>
 #include <ctime>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "almanac/dayentry.h"
 #include "almanac/dayfolder.h"
 #include "almanac/dayline.h"
+#include "almanac/daysahead.h"
 #include "almanac/dayscan.h"
 #include "almanac/daytext.h"
 #include "charset/literal.h"
 #include "cli/calendar_event.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "options/options.h"
 
 namespace cli {
 namespace {
 
+// UTF-8, as every usage error.
+constexpr std::string_view kUnknownFile =
+    "--files: päivätiedosto on NIM, HIS, SYN, MUI tai SAN, ei ";
 constexpr std::string_view kBadYear = "Vuoden pitää olla luku 1583–2999.\n"_ansi;
 constexpr std::string_view kNotThisYear = " ei ole vuonna "_ansi;
 constexpr std::string_view kTooLate = "vuosi on kalenterin viimeisen vuoden 2999 jälkeen"_ansi;
@@ -144,6 +151,17 @@ bool ParseYear(std::string_view text, int& year) {
 }  // namespace
 
 int Ics(const Context& context, std::span<const std::string> operands) {
+    std::vector<std::size_t> files(std::begin(almanac::kEveryDayFile),
+                                   std::end(almanac::kEveryDayFile));
+    if (context.line.Has("--files")) {
+        std::string unknown;
+        auto chosen = almanac::ParseDayFileList(context.line.Value("--files"), &unknown);
+        if (!chosen)
+            return UsageError(context,
+                              std::string(kUnknownFile) + options::ArgumentForMessage(unknown));
+        files = std::move(*chosen);
+    }
+
     calendar::Span span{context.clock.Today().year, !operands.empty()};
     if ((span.oneYear && !ParseYear(operands[0], span.firstYear)) ||
         span.firstYear < calendar::kFirstYear || span.firstYear > calendar::kLastYear) {
@@ -164,7 +182,7 @@ int Ics(const Context& context, std::span<const std::string> operands) {
     const icaltimetype stamp =
         icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
     const std::string_view everyLine[] = {std::string_view()};
-    for (std::size_t file = 0; file < almanac::DayFileTable.size(); ++file) {
+    for (const std::size_t file : files) {
         FileExport sink(context, file, span, stamp);
         almanac::ScanDayFile(
             almanac::DayFilePath(context.folder, almanac::DayFileTable[file]).c_str(), everyLine,

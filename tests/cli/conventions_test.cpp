@@ -217,7 +217,7 @@ TEST(CliConventions, UsageAndCompletionComeFromTheTable) {
     EXPECT_NE(completion.find("options=\"--folder -d --raw --quiet --help -h --version\"\n"),
               std::string::npos)
         << completion;
-    EXPECT_NE(completion.find("values=--folder | -d | --autostart\n"), std::string::npos)
+    EXPECT_NE(completion.find("values=--folder | -d | --autostart | --files\n"), std::string::npos)
         << completion;
     for (const cli::OptionRow& row : cli::Options())
         EXPECT_NE(usage.find("  " + cli::TerminalText(row.synopsis1252)), std::string::npos);

@@ -232,6 +232,40 @@ TEST_F(IcsTest, ManyNotesOfOneCauseSummed) {
                            noDay);
 }
 
+// --files chooses the day files, by extension or name in any case, each once, in the order of
+// the views; another name or an empty list is refused, and only ics takes the option.
+TEST_F(IcsTest, FilesChosen) {
+    WriteFixture();
+    const auto categories = [](const Export& run) {
+        std::vector<std::string> found;
+        for (const std::string& event : run.events) {
+            const std::string category = event.substr(event.rfind("| ") + 2);
+            if (found.empty() || found.back() != category)
+                found.push_back(category);
+        }
+        return found;
+    };
+    const std::vector<std::string> birthdaysAndReminders = {"Syntym\u00e4p\u00e4iv\u00e4t",
+                                                            "Muista"};
+    for (const char* list : {"MUI,SYN", "syn,ALMIKO.mui", "SYN,MUI,SYN"}) {
+        const Export run = RunIcs({"ics", "--files", list, "2027"});
+        EXPECT_EQ(run.status, 0) << list;
+        EXPECT_EQ(categories(run), birthdaysAndReminders) << list;
+    }
+    EXPECT_EQ(categories(RunIcs({"--files=NIM", "ics"})),
+              std::vector<std::string>{"Nimip\u00e4iv\u00e4t"});
+    EXPECT_EQ(categories(RunIcs({"ics"})).size(), 4U);  // all five; ALMIKO.HIS is missing
+    for (const char* list : {"", "MUI,", "MUI,XYZ", "MUISTA", ",SYN"}) {
+        const Export run = RunIcs({"ics", "--files", list});
+        EXPECT_EQ(run.status, 2) << list;
+        EXPECT_TRUE(run.events.empty()) << list;
+        EXPECT_NE(run.err.find("--files: p\u00e4iv\u00e4tiedosto on NIM, HIS, SYN, MUI tai SAN"),
+                  std::string::npos)
+            << list;
+    }
+    EXPECT_EQ(RunIcs({"today", "--files", "MUI"}).status, 2);
+}
+
 // The first and the last year the export takes: every date of them written right, 31.12. of
 // the last one ending on a day the calendar library still writes.
 TEST_F(IcsTest, FirstAndLastYears) {

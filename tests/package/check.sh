@@ -126,6 +126,9 @@ completion_table=(
     "almiko-cli today |"
     "almiko-cli notify --a|--autostart"
     "almiko-cli notify --autostart |on off"
+    "almiko-cli ics --f|--files"
+    "almiko-cli ics --files |NIM HIS SYN MUI SAN"
+    "almiko-cli ics --files MUI,S|MUI,SYN MUI,SAN"
     "almiko-cli -- |today day search clock ahead notify ics check"
     "almiko-cli search -- -x|"
 )

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +27,7 @@
 #include "platform/internal/window_manager.h"
 #include "platform/services.h"
 #include "platform/system/data_folders.h"
+#include "platform/system/failure_report.h"
 #include "platform/system/help_document.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/frame_window.h"
@@ -183,6 +186,16 @@ void PlaceOver(HelpWindow& window, HWND owner) {
                     std::max(sy, std::min(y, sy + sh - window.h())));
 }
 
+// Why the document so named cannot be shown, for the line on standard error: the system's error
+// text for the name as given, else that it is no readable regular file of a sane size.
+std::string WhyNotShown(const std::string& name) {
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0)
+        return std::strerror(errno);
+    return "ei ole luettava tavallinen tiedosto (enintään " +
+           std::to_string(platform::kMaxHelpDocumentBytes >> 20) + " MiB)";
+}
+
 }  // namespace
 
 void SetHelpDirectory(const char* directory) {
@@ -218,6 +231,7 @@ bool WinHelp(HWND owner, const char* helpFile, unsigned command, unsigned long) 
                                  "</b> ei l\xC3\xB6ydy.</p></body></html>";
         window.view->value(page.c_str());
         window.title = "Ohje";
+        platform::ReportFailure("ohjetta ei voitu avata", name, WhyNotShown(name));
     }
     window.label(window.title.c_str());
     if (opening)

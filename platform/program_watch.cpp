@@ -12,24 +12,24 @@
 
 namespace {
 
-std::function<void()>& FailureHandler() {
-    static std::function<void()> handler;
+std::function<void(const platform::StartFailure&)>& FailureHandler() {
+    static std::function<void(const platform::StartFailure&)> handler;
     return handler;
 }
 
 void ProgramsEnded(int, void*) {
     const platform::StartedPrograms state = platform::ReapStartedPrograms();
     // Last, as the handler may run a modal message box, inside which the loop watches on.
-    for (std::size_t i = 0; i < state.failures.size(); ++i)
+    for (const platform::StartFailure& failure : state.failures)
         if (FailureHandler())
-            FailureHandler()();
+            FailureHandler()(failure);
 }
 
 }  // namespace
 
 namespace platform {
 
-void SetStartFailureHandler(std::function<void()> handler) {
+void SetStartFailureHandler(std::function<void(const StartFailure& failure)> handler) {
     FailureHandler() = std::move(handler);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 
+#include "platform/system/started_programs.h"
 #include "platform/wintypes.h"
 
 // A modal message box centred on its owner (or on the screen without one): text, caption,
@@ -66,8 +67,9 @@ void SetHelpDirectory(const char* directory);
 namespace platform {
 
 // Calls handler from the event loop each time a program that WinExec started ends with a failure
-// within its first seconds (platform::kStartWatchMs); an empty handler for none. Whatever is
-// started is collected when it ends, with a handler or without, while the event loop runs.
-void SetStartFailureHandler(std::function<void()> handler);
+// within its first seconds (platform::kStartWatchMs), with its command line and how it ended; an
+// empty handler for none. Whatever is started is collected as soon as it ends, with a handler or
+// without, while the event loop runs.
+void SetStartFailureHandler(std::function<void(const StartFailure& failure)> handler);
 
 }  // namespace platform

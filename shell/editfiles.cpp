@@ -4,6 +4,7 @@
 
 #include "almanac/dayfiles.h"
 #include "almanac/dayfolder.h"
+#include "platform/system/failure_report.h"
 #include "platform/system/winexec.h"
 #include "resources/ids.h"
 #include "shell/globals.h"
@@ -80,8 +81,11 @@ void TEditFilesDialog::SetupWindow() {
 // of its own. It is assembled apart from EditorCommand, so nothing is ever cut.
 void TEditFilesDialog::IDOpenEditor(TMessage&) {
     const std::string commandLine = globals::EditorCommand + FileArgument();
-    if (WinExec(commandLine.c_str(), SW_SHOW) < kFirstSuccess)
+    if (WinExec(commandLine.c_str(), SW_SHOW) < kFirstSuccess) {
+        platform::ReportFailure("editoria ei voitu käynnistää", commandLine,
+                                platform::LastStartError());
         MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK);
+    }
     CloseWindow(IDOK);
 }
 

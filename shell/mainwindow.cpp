@@ -8,6 +8,7 @@
 #include "almanac/dayfolder.h"
 #include "almanac/daytext.h"
 #include "almanac/typeddate.h"
+#include "platform/system/failure_report.h"
 #include "resources/ids.h"
 #include "shell/editfiles.h"
 #include "shell/settings.h"
@@ -133,8 +134,11 @@ void TAlmanacWindow::SetupWindow() {
     ReadSettings();
     // An editor that fails in its first seconds is reported as one that could not start. The
     // dialog that started it has closed by then; the message belongs to this window.
-    platform::SetStartFailureHandler(
-        [this] { MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK); });
+    platform::SetStartFailureHandler([this](const platform::StartFailure& failure) {
+        platform::ReportFailure("editori päättyi heti virheeseen", failure.command,
+                                platform::DescribeEnd(failure.status));
+        MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK);
+    });
     FormatDate(TodayText, almanac::kLongDate);
     DateLine->SetText(TodayText.c_str());
     if (SetTimer(HWindow, kTimerId, kTimerPeriodMs, nullptr) == 0) {

@@ -163,10 +163,10 @@ std::string DescribeEnd(int status) {
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         const char* name = strsignal(signal);
-        return "päättyi signaaliin " + std::to_string(signal) +
+        return "signaali " + std::to_string(signal) +
                (name != nullptr ? std::string(" (") + name + ")" : std::string());
     }
-    return "päättyi tilaan " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status);
+    return "poistumiskoodi " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status);
 }
 
 void WatchWithoutPidfdsForTesting(bool withoutPidfds) {

@@ -38,7 +38,7 @@ int ProgramEndDescriptor();
 // with the command line it was started with.
 void WatchStartedProgram(int pid, std::string command);
 
-// How a failure reads in a message: the exit status or the signal, in Finnish.
+// How a failed program ended, in Finnish: its exit status or the signal that ended it.
 std::string DescribeEnd(int status);
 
 // Tests: watch the programs started from now on through SIGCHLD, as on a kernel without pidfds.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/system/desktop_editor.h"
 
@@ -175,16 +176,41 @@ std::string NotepadFile(const std::vector<std::string>& words) {
 
 }  // namespace platform
 
+namespace platform {
+namespace {
+
+std::string& LastError() {
+    static std::string error;
+    return error;
+}
+
+// Answers a failed start, keeping why for LastStartError.
+unsigned Refused(unsigned code, std::string why) {
+    LastError() = std::move(why);
+    return code;
+}
+
+}  // namespace
+
+const std::string& LastStartError() {
+    return LastError();
+}
+
+}  // namespace platform
+
 unsigned WinExec(const char* commandLine, unsigned /*show*/) {
     // Whatever has ended since the last start is collected even where no event loop polls.
     platform::ReapStartedPrograms();
-    if (commandLine == nullptr)
-        return 2;
-    const std::vector<std::string> words = platform::SplitCommandLine(commandLine);
+    const std::vector<std::string> words =
+        platform::SplitCommandLine(commandLine != nullptr ? commandLine : "");
     if (words.empty() || words.front().empty())
-        return 2;
+        return platform::Refused(2, "tyhjä komento");
     const int error = platform::Spawn(words, commandLine);
-    if (error == ENOENT && platform::IsNotepad(words.front()))
-        return platform::StartDesktopEditor(platform::NotepadFile(words)) ? 33 : 2;
-    return platform::WindowsError(error);
+    if (error == ENOENT && platform::IsNotepad(words.front())) {
+        if (platform::StartDesktopEditor(platform::NotepadFile(words)))
+            return 33;
+        return platform::Refused(2, "työpöydän tekstieditoria ei löytynyt");
+    }
+    const unsigned code = platform::WindowsError(error);
+    return code < 32 ? platform::Refused(code, std::strerror(error)) : code;
 }

@@ -34,4 +34,8 @@ namespace platform {
 // other character are taken literally.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
+// Why the last WinExec that answered below 32 could not start its program: the system's error
+// text, or (in Finnish) that the command line was empty or no desktop editor was found.
+const std::string& LastStartError();
+
 }  // namespace platform

@@ -105,9 +105,19 @@ TEST_F(HelpTest, AHelpDirectoryIsLookedInWhenTheCurrentDirectoryHasNoDocument) {
 }
 
 TEST_F(HelpTest, AMissingDocumentIsToldInFinnish) {
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(WinHelp(window->HWindow, "EI_OLE.HLP", HELP_INDEX, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "almiko: ohjetta ei voitu avata: EI_OLE.HLP: No such file or directory\n");
     EXPECT_NE(Shown().find("Ohjetiedostoa <b>EI_OLE.HLP</b> ei löydy."), std::string::npos)
         << Shown();
+    // One that is there but no document to show: said so, with the limit.
+    std::filesystem::create_directory(directory / "KANSIO.HLP");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WinHelp(window->HWindow, "KANSIO.HLP", HELP_INDEX, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "almiko: ohjetta ei voitu avata: KANSIO.HLP: ei ole luettava tavallinen tiedosto "
+              "(enintään 4 MiB)\n");
 }
 
 // A help document in the day-file folder that is no regular file of sane size is passed over

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -163,20 +164,23 @@ TEST_F(WinExecTest, ProgramsThatCannotStart) {
     struct Failure {
         std::string line;
         unsigned expected;
+        std::string why;  // LastStartError
     };
+    const std::string missing = std::strerror(ENOENT);
     const Failure cases[] = {
-        {"almiko-no-such-program  ALMIKO.SYN", 2},
-        {dir_ + "/missing ALMIKO.SYN", 2},
-        {"\"" + notExecutable + "/below-a-file\"", 3},
-        {"\"" + notExecutable + "\"", 5},
-        {"\"" + dir_ + "\"", 5},
-        {"\"" + plain + "\"", 11},
-        {"", 2},
-        {"   ", 2},
-        {"\"\" ALMIKO.SYN", 2},
+        {"almiko-no-such-program  ALMIKO.SYN", 2, missing},
+        {dir_ + "/missing ALMIKO.SYN", 2, missing},
+        {"\"" + notExecutable + "/below-a-file\"", 3, std::strerror(ENOTDIR)},
+        {"\"" + notExecutable + "\"", 5, std::strerror(EACCES)},
+        {"\"" + dir_ + "\"", 5, std::strerror(EACCES)},
+        {"\"" + plain + "\"", 11, std::strerror(ENOEXEC)},
+        {"", 2, "tyhjä komento"},
+        {"   ", 2, "tyhjä komento"},
+        {"\"\" ALMIKO.SYN", 2, "tyhjä komento"},
     };
     for (const Failure& c : cases) {
         EXPECT_EQ(WinExec(c.line.c_str(), SW_SHOW), c.expected) << c.line;
+        EXPECT_EQ(platform::LastStartError(), c.why) << c.line;
     }
     EXPECT_EQ(WinExec(nullptr, SW_SHOW), 2u);
 }
@@ -256,8 +260,8 @@ TEST_F(WinExecTest, AFailureNamesItsCommandAndItsEnd) {
     const std::vector<platform::StartFailure> failures = CollectAll();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].command, line);
-    EXPECT_EQ(platform::DescribeEnd(failures[0].status), "päättyi tilaan 4");
-    EXPECT_EQ(platform::DescribeEnd(0x000b), "päättyi signaaliin 11 (Segmentation fault)");
+    EXPECT_EQ(platform::DescribeEnd(failures[0].status), "poistumiskoodi 4");
+    EXPECT_EQ(platform::DescribeEnd(0x000b), "signaali 11 (Segmentation fault)");
 }
 
 // While a started program runs, nothing wakes the event loop; its end does, once.

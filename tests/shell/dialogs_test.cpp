@@ -184,13 +184,19 @@ TEST_F(EditFilesTest, LongSettingIsUsedWhole) {
 }
 
 TEST_F(EditFilesTest, EditorThatCannotStartIsReported) {
-    WriteSetting((folder_ / "missing" / "editor").string());
+    const std::string editor = (folder_ / "missing" / "editor").string();
+    WriteSetting(editor);
     Start();
     MessageBoxSeen seen;
+    testing::internal::CaptureStderr();
     EditFile(0, ID_OPENEDITOR, [&seen] { AnswerMessageBox(IDOK, &seen); });
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(seen.caption, "Virhe");
     EXPECT_EQ(seen.text, "Tapahtui jokin virhe!");
     EXPECT_EQ(seen.type, MB_OK) << "no icon";
+    // Standard error names the command line and the system's reason, on one line.
+    EXPECT_EQ(said, "almiko: editoria ei voitu käynnistää: " + editor +
+                        "  ALMIKO.SYN: " + "No such file or directory\n");
     // The box and then the dialog have closed: the keyboard is the main window's again.
     EXPECT_TRUE(platform::HasKeyboardFocus(window_));
 }
@@ -219,10 +225,14 @@ TEST_F(EditFilesTest, AHeldEnterStartsTheEditorOnce) {
 TEST_F(EditFilesTest, EditorThatFailsAtOnceIsReported) {
     WriteSetting("/bin/sh -c \"exit 4\"");
     Start();
+    testing::internal::CaptureStderr();
     EditFile(0, ID_OPENEDITOR);
     MessageBoxSeen seen;
     AnswerMessageBox(IDOK, &seen);
     EXPECT_TRUE(WaitFor([] { return AllAnswersUsed(); })) << "no message";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "almiko: editori päättyi heti virheeseen: /bin/sh -c \"exit 4\"  ALMIKO.SYN: "
+              "poistumiskoodi 4\n");
     EXPECT_EQ(seen.caption, "Virhe");
     EXPECT_EQ(seen.text, "Tapahtui jokin virhe!");
     EXPECT_EQ(seen.type, MB_OK);

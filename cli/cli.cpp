@@ -31,11 +31,13 @@ constexpr OptionRow kOptions[] = {
      "--files LISTA",
      "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
+    {{"--dry-run"}, "--dry-run", "sync ja import vain kertovat, mitä tekisivät"_ansi},
     {{"--version"}, "--version", "ohjelman versio"},
 };
 
 constexpr std::string_view kNotifyOptions[] = {"--autostart"};
 constexpr std::string_view kIcsOptions[] = {"--files"};
+constexpr std::string_view kDryRunOptions[] = {"--dry-run"};
 
 constexpr Command kCommands[] = {
     {.name = "today",
@@ -76,6 +78,18 @@ constexpr Command kCommands[] = {
     {.name = "check",
      .handler = Check,
      .summary1252 = "päivätiedostojen rivit, joita mikään näkymä ei näytä oikein"_ansi},
+    {.name = "sync",
+     .handler = RunOwnProgram,
+     .options = kDryRunOptions,
+     .summary1252 = "merkinnät omaan CalDAV-kalenteriin (almiko.ini, osio [Kalenteri])"_ansi},
+    {.name = "import",
+     .handler = RunOwnProgram,
+     .least = 1,
+     .most = 1,
+     .operands1252 = "TIEDOSTO",
+     .options = kDryRunOptions,
+     .summary1252 = "syntymäpäivät vCard-tiedostosta ja koko päivän tapahtumat\n"
+                    "iCalendar-tiedostosta päivätiedostoihin"_ansi},
 };
 
 constexpr std::string_view kUsageHead =

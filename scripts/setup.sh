@@ -12,6 +12,7 @@ packages=(
     desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base bash-completion
     libical-dev python3-icalendar khal
     libnotify-dev dbus python3-dbusmock
+    libcurl4-openssl-dev libxml2-dev radicale vdirsyncer apache2-utils python3-passlib python3-bcrypt
     libhowardhinnant-date-dev tzdata
 )
 

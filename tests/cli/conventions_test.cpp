@@ -205,7 +205,10 @@ TEST(CliConventions, UsageAndCompletionComeFromTheTable) {
         std::string synopsis(command.name);
         if (!command.operands1252.empty())
             synopsis += " " + cli::TerminalText(command.operands1252);
-        EXPECT_NE(usage.find("\n  " + synopsis + " "), std::string::npos) << synopsis;
+        // A synopsis wider than its column has its summary on the next line.
+        EXPECT_TRUE(usage.find("\n  " + synopsis + " ") != std::string::npos ||
+                    usage.find("\n  " + synopsis + "\n ") != std::string::npos)
+            << synopsis;
         commands += (commands.empty() ? "" : " ") + std::string(command.name);
         for (std::string_view own : command.options) {
             EXPECT_NE(completion.find(std::string(command.name) + ") more=\"" + std::string(own)),

@@ -49,7 +49,10 @@ forbid "files/ including another layer" '"(charset|options|almanac|cli|platform|
 forbid "charset/ including another layer" '"(options|almanac|cli|platform|resources|shell)/' charset tests/charset
 forbid "options/ including a layer above it" '"(files|almanac|cli|platform|resources|shell)/' options
 forbid "almanac/ including a layer above it" '"(cli|platform|resources|shell)/' almanac tests/almanac
+# The command line reads the settings file through the toolkit-free reader the desktop uses.
+allowed='"platform/system/profile\.h"'
 forbid "cli/ including the desktop program's layers" '"(platform|resources|shell)/' cli
+allowed='^$'
 forbid "shell/ including the command-line program" '"cli/' shell
 # The tests' own code is theirs: the programs, the benchmarks and the fuzz targets build without
 # it; the plain reference forms are for the tests and the fuzz targets alone.

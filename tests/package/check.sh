@@ -31,6 +31,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(
     ./usr/bin/almiko ./usr/bin/almiko-cli
     ./usr/libexec/almiko/almiko-cli-ics ./usr/libexec/almiko/almiko-cli-notify
+    ./usr/libexec/almiko/almiko-cli-sync ./usr/libexec/almiko/almiko-cli-import
     ./usr/share/man/man1/almiko.1.gz ./usr/share/man/man1/almiko-cli.1.gz
     ./usr/share/man/fi/man1/almiko.1.gz ./usr/share/man/fi/man1/almiko-cli.1.gz
     ./usr/share/icons/hicolor/scalable/apps/almiko.svg
@@ -55,7 +56,8 @@ for size in 16 22 24 32 48 64 128 256; do
     png="$root/usr/share/icons/hicolor/${size}x${size}/apps/almiko.png"
     file "$png" | grep -q "PNG image data, $size x $size," || fail "the ${size}x$size icon is not $size pixels"
 done
-for program in bin/almiko bin/almiko-cli libexec/almiko/almiko-cli-ics libexec/almiko/almiko-cli-notify; do
+for program in bin/almiko bin/almiko-cli libexec/almiko/almiko-cli-ics libexec/almiko/almiko-cli-notify \
+    libexec/almiko/almiko-cli-sync libexec/almiko/almiko-cli-import; do
     file "$root/usr/$program" | grep -q ", stripped" || fail "$program is not stripped"
 done
 # Docks match the window to its launcher by the class the program's windows carry (the platform
@@ -112,13 +114,13 @@ out=$(cd "$root/usr/share/almiko/examples" && "$root/usr/bin/almiko-cli" ics 202
 grep -q "^BEGIN:VCALENDAR" <<<"$out" || fail "almiko-cli ics: $out"
 # The package depends on what the heavy commands' programs need.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libical3 libnotify4; do
+for library in libical3 libnotify4 libcurl4 libxml2; do
     grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 
 # Bash completion, as bash-completion loads it from the package.
 completion_table=(
-    "almiko-cli |today day search clock ahead notify ics check"
+    "almiko-cli |today day search clock ahead notify ics check sync import"
     "almiko-cli se|search"
     "almiko-cli --r|--raw"
     "almiko-cli -d |dir1"
@@ -129,10 +131,14 @@ completion_table=(
     "almiko-cli ics --f|--files"
     "almiko-cli ics --files |NIM HIS SYN MUI SAN"
     "almiko-cli ics --files MUI,S|MUI,SYN MUI,SAN"
-    "almiko-cli -- |today day search clock ahead notify ics check"
+    "almiko-cli -- |today day search clock ahead notify ics check sync import"
     "almiko-cli search -- -x|"
+    "almiko-cli sync --d|--dry-run"
+    "almiko-cli import yht|yhteystiedot.vcf"
+    "almiko-cli import --dry-run m|"
 )
 mkdir -p "$root/completion/dir1" && touch "$root/completion/file1"
+touch "$root/completion/yhteystiedot.vcf" "$root/completion/yhteystiedot.txt" "$root/completion/muistio.txt"
 for row in "${completion_table[@]}"; do
     line=${row%%|*}
     want=${row#*|}

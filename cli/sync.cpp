@@ -1,0 +1,206 @@
+// sync: the day files as a calendar on the user's CalDAV server. The server's events are listed
+// first; then Almiko's own events are put where an entry is new or shows otherwise now, and
+// deleted where their entry is gone. Every write is conditional on the version listed, so that
+// nothing the user changed meanwhile is overwritten, and events that are not Almiko's are never
+// written at all. A run that fails part way leaves a calendar the next run completes.
+#include <libical/ical.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/caldav.h"
+#include "cli/cli.h"
+#include "cli/commands.h"
+#include "cli/sync_events.h"
+#include "cli/sync_settings.h"
+#include "options/options.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kProgram = "almiko-cli sync: ";
+
+enum class Change { Add, Update, Remove };
+
+struct PlannedChange {
+    Change change;
+    std::string url;
+    std::string etag;         // of the server's version; empty for a new event
+    const EntryEvent* event;  // what goes there; null for a removal
+    std::string summary;      // for the dry run's lines
+};
+
+struct ServerEvent {
+    std::string url;
+    std::string etag;
+    std::string summary;
+    bool showsWanted = false;
+};
+
+std::string Described(const CalDavResult& result, const std::string& url) {
+    const std::string where = options::ArgumentForMessage(url);
+    const std::string detail =
+        result.detail.empty() ? "" : ": " + options::ArgumentForMessage(result.detail);
+    switch (result.outcome) {
+        case CalDavOutcome::NoConnection:
+            return "palvelimeen ei saatu yhteyttä (" + where + ")" + detail;
+        case CalDavOutcome::TimedOut:
+            return "palvelin ei vastannut ajoissa (" + where + ")";
+        case CalDavOutcome::Unauthorized:
+            return "palvelin ei hyväksynyt käyttäjätunnusta tai salasanaa (401)";
+        case CalDavOutcome::Forbidden:
+            return "palvelin ei sallinut sitä (403, " + where + ")";
+        case CalDavOutcome::NotFound:
+            return "kalenteria ei löydy (404, " + where + ")";
+        case CalDavOutcome::Changed:
+            return "tapahtuma oli muuttunut palvelimella välillä (412, " + where + ")";
+        case CalDavOutcome::BadAnswer:
+        case CalDavOutcome::Done:
+            break;
+    }
+    std::string text = "palvelimen vastaus ei kelpaa (";
+    if (result.status != 0)
+        text += "HTTP " + std::to_string(result.status) + ", ";
+    return text + where + ")" + detail;
+}
+
+const char* Doing(Change change) {
+    switch (change) {
+        case Change::Add:
+            return "tapahtuman lisäys";
+        case Change::Update:
+            return "tapahtuman muutos";
+        case Change::Remove:
+            break;
+    }
+    return "tapahtuman poisto";
+}
+
+// Almiko's own events on the server by UID; a second copy of one is no longer wanted.
+std::map<std::string, ServerEvent> OwnEvents(
+    const std::vector<RemoteResource>& resources, std::vector<ServerEvent>& extraCopies,
+    const std::map<std::string, const EntryEvent*>& wanted) {
+    std::map<std::string, ServerEvent> own;
+    for (const RemoteResource& resource : resources) {
+        icalcomponent* object = icalparser_parse_string(resource.data.c_str());
+        if (object == nullptr)
+            continue;
+        icalcomponent* vevent =
+            icalcomponent_isa(object) == ICAL_VEVENT_COMPONENT
+                ? object
+                : icalcomponent_get_first_component(object, ICAL_VEVENT_COMPONENT);
+        // An object holding anything besides one event of ours is the user's, whatever it says.
+        if (vevent != nullptr && IsOwnEvent(vevent) &&
+            (vevent == object || icalcomponent_count_components(object, ICAL_ANY_COMPONENT) == 1)) {
+            const std::string uid = icalcomponent_get_uid(vevent);
+            const char* summary = icalcomponent_get_summary(vevent);
+            ServerEvent event{resource.url, resource.etag, summary != nullptr ? summary : ""};
+            const auto want = wanted.find(uid);
+            event.showsWanted = want != wanted.end() && ShowsSame(vevent, *want->second);
+            if (!own.emplace(uid, event).second)
+                extraCopies.push_back(std::move(event));
+        }
+        icalcomponent_free(object);
+    }
+    return own;
+}
+
+std::string ResourceName(const std::string& uid) {
+    std::string name;
+    for (char c : uid) name += c == '@' ? '-' : c;
+    return name + ".ics";
+}
+
+}  // namespace
+
+int Sync(const Context& context, std::span<const std::string>) {
+    const bool dryRun = context.line.Has("--dry-run");
+    CalendarSettings settings;
+    std::string problem;
+    if (!ReadCalendarSettings(settings, problem)) {
+        context.err << kProgram << problem << '\n';
+        return kRefused;
+    }
+    const std::vector<EntryEvent> events =
+        DayFileEvents(context.folder, settings.files, context.clock.Today().year, context.err);
+    std::map<std::string, const EntryEvent*> wanted;
+    for (const EntryEvent& event : events) wanted.emplace(event.uid, &event);
+
+    std::string password;
+    if (!RunPasswordCommand(settings.passwordCommand, password, problem)) {
+        context.err << kProgram << problem << '\n';
+        return kWriteFailed;
+    }
+    CalDavClient client(settings.url, settings.user, password);
+    std::fill(password.begin(), password.end(), '\0');
+
+    std::vector<RemoteResource> resources;
+    const CalDavResult listed = client.ListEvents(resources);
+    if (listed.outcome != CalDavOutcome::Done) {
+        context.err << kProgram
+                    << "kalenterin luku epäonnistui: " << Described(listed, settings.url)
+                    << "; mitään ei muutettu\n";
+        return kWriteFailed;
+    }
+
+    std::vector<ServerEvent> extraCopies;
+    const std::map<std::string, ServerEvent> own = OwnEvents(resources, extraCopies, wanted);
+    std::vector<PlannedChange> plan;
+    for (const EntryEvent& event : events) {
+        if (wanted.at(event.uid) != &event)
+            continue;  // the same UID twice cannot happen but for a hash collision: one goes
+        const auto there = own.find(event.uid);
+        if (there == own.end()) {
+            plan.push_back({Change::Add, client.MemberUrl(ResourceName(event.uid)), "", &event,
+                            event.summary});
+        } else if (!there->second.showsWanted) {
+            plan.push_back(
+                {Change::Update, there->second.url, there->second.etag, &event, event.summary});
+        }
+    }
+    for (const auto& [uid, event] : own) {
+        if (wanted.count(uid) == 0)
+            plan.push_back({Change::Remove, event.url, event.etag, nullptr, event.summary});
+    }
+    for (const ServerEvent& copy : extraCopies)
+        plan.push_back({Change::Remove, copy.url, copy.etag, nullptr, copy.summary});
+
+    int counts[3] = {0, 0, 0};
+    if (dryRun) {
+        constexpr const char* kWould[] = {"lisättäisiin: ", "muutettaisiin: ", "poistettaisiin: "};
+        for (const PlannedChange& change : plan) {
+            context.out << kWould[static_cast<int>(change.change)]
+                        << options::ArgumentForMessage(change.summary) << '\n';
+            ++counts[static_cast<int>(change.change)];
+        }
+        context.out << "Kuivaharjoitus: " << counts[0] << " lisättäisiin, " << counts[1]
+                    << " muutettaisiin, " << counts[2] << " poistettaisiin; mitään ei muutettu.\n";
+        return kSuccess;
+    }
+
+    int done = 0;
+    for (const PlannedChange& change : plan) {
+        const CalDavResult result =
+            change.change == Change::Remove
+                ? client.Delete(change.url, change.etag)
+                : client.Put(change.url, CalendarObject(*change.event), change.etag);
+        if (result.outcome != CalDavOutcome::Done) {
+            context.err << kProgram << Doing(change.change)
+                        << " epäonnistui: " << Described(result, change.url) << "; muutoksista "
+                        << done << "/" << plan.size() << " tehtiin, aja sync uudelleen\n";
+            return kWriteFailed;
+        }
+        ++counts[static_cast<int>(change.change)];
+        ++done;
+    }
+    if (plan.empty()) {
+        context.out << "Kalenteri on ajan tasalla.\n";
+    } else {
+        context.out << "Kalenteri päivitetty: " << counts[0] << " lisätty, " << counts[1]
+                    << " muutettu, " << counts[2] << " poistettu.\n";
+    }
+    return kSuccess;
+}
+
+}  // namespace cli

@@ -1,0 +1,203 @@
+#include "cli/sync_settings.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "almanac/dayfiles.h"
+#include "cli/caldav.h"
+#include "options/options.h"
+#include "platform/system/profile.h"
+
+extern char** environ;
+
+namespace cli {
+namespace {
+
+constexpr const char* kSettingsFile = "almiko.ini";
+constexpr std::string_view kDefaultFiles = "MUI";
+
+// A password is a line; a command that prints more than this is no password command.
+constexpr std::size_t kMaxPasswordOutput = 64 * 1024;
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "MUI,SYN" as day-file indices in the table's order; false for a name that is no day file.
+bool ParseFiles(std::string_view list, std::vector<std::size_t>& files, std::string& problem) {
+    std::vector<bool> chosen(almanac::DayFileTable.size(), false);
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = Trimmed(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        if (name.empty())
+            continue;
+        const std::optional<std::size_t> file = almanac::FindDayFile(name);
+        if (!file) {
+            problem = "[Kalenteri] Tiedostot: tuntematon päivätiedosto " +
+                      options::ArgumentForMessage(name);
+            return false;
+        }
+        chosen[*file] = true;
+    }
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (chosen[i])
+            files.push_back(i);
+    }
+    if (files.empty()) {
+        problem = "[Kalenteri] Tiedostot ei nimeä yhtään päivätiedostoa";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CheckCalendarSettings(std::string_view url, std::string_view user,
+                           std::string_view passwordCommand, std::string_view files,
+                           CalendarSettings& settings, std::string& problem) {
+    if (url.empty()) {
+        problem = "almiko.ini: [Kalenteri] Osoite puuttuu (kalenterin osoite)";
+        return false;
+    }
+    if (!IsSafeCalendarUrl(std::string(url))) {
+        problem = "[Kalenteri] Osoite " + options::ArgumentForMessage(url) +
+                  " ei kelpaa: vain https://, tai http:// omaan koneeseen";
+        return false;
+    }
+    if (user.empty()) {
+        problem = "almiko.ini: [Kalenteri] Kayttaja puuttuu (käyttäjätunnus)";
+        return false;
+    }
+    if (passwordCommand.empty()) {
+        problem = "almiko.ini: [Kalenteri] Salasanakomento puuttuu (esimerkiksi pass show almiko)";
+        return false;
+    }
+    settings.url = url;
+    settings.user = user;
+    settings.passwordCommand = passwordCommand;
+    settings.files.clear();
+    return ParseFiles(files.empty() ? kDefaultFiles : files, settings.files, problem);
+}
+
+bool ReadCalendarSettings(CalendarSettings& settings, std::string& problem) {
+    const auto value = [](std::string_view key) {
+        return GetPrivateProfileString(kCalendarSection, key, "", kSettingsFile);
+    };
+    return CheckCalendarSettings(value("Osoite"), value("Kayttaja"), value("Salasanakomento"),
+                                 value("Tiedostot"), settings, problem);
+}
+
+bool SplitCommandWords(std::string_view command, std::vector<std::string>& words) {
+    words.clear();
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        const char c = command[i];
+        if (quote == '\'') {
+            if (c == '\'')
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\\' && i + 1 < command.size() &&
+                   (quote == 0 || std::strchr("\"\\$`", command[i + 1]) != nullptr)) {
+            word += command[++i];
+            inWord = true;
+        } else if (quote == '"') {
+            if (c == '"')
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return quote == 0;
+}
+
+bool RunPasswordCommand(const std::string& command, std::string& password, std::string& problem) {
+    std::vector<std::string> words;
+    if (!SplitCommandWords(command, words) || words.empty()) {
+        problem =
+            "[Kalenteri] Salasanakomento ei ole komento: " + options::ArgumentForMessage(command);
+        return false;
+    }
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        problem = "salasanakomentoa ei voitu käynnistää";
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (error != 0) {
+        close(out[0]);
+        problem = "salasanakomentoa " + options::ArgumentForMessage(words[0]) +
+                  " ei voitu käynnistää: " + std::strerror(error);
+        return false;
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        // Only the first line matters; the rest is read and dropped so the command can finish.
+        if (output.size() < kMaxPasswordOutput)
+            output.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const std::size_t end = output.find('\n');
+    std::string line = output.substr(0, end);
+    if (line.ends_with('\r'))
+        line.pop_back();
+    std::fill(output.begin(), output.end(), '\0');
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fill(line.begin(), line.end(), '\0');
+        problem = "salasanakomento " + options::ArgumentForMessage(words[0]) + " epäonnistui";
+        return false;
+    }
+    if (line.empty()) {
+        problem =
+            "salasanakomento " + options::ArgumentForMessage(words[0]) + " ei antanut salasanaa";
+        return false;
+    }
+    password = std::move(line);
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,46 @@
+// Where sync sends the day files: the [Kalenteri] section of the settings file almiko.ini.
+//
+//   [Kalenteri]
+//   Osoite=https://dav.example.org/calendars/me/almiko/   the calendar collection's URL
+//   Kayttaja=me                                          the user name
+//   Salasanakomento=pass show almiko                     prints the password on its first line
+//   Tiedostot=MUI,SYN                                    the day files that go (default MUI)
+//
+// The password is never stored: the command gives it for one run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+inline constexpr std::string_view kCalendarSection = "Kalenteri";
+
+struct CalendarSettings {
+    std::string url;
+    std::string user;
+    std::string passwordCommand;
+    std::vector<std::size_t> files;  // indices into almanac::DayFileTable, in its order
+};
+
+// Reads the section through the settings file's own reader. False with a one-line Finnish
+// problem (UTF-8) when a value is missing or not one sync can use.
+bool ReadCalendarSettings(CalendarSettings& settings, std::string& problem);
+
+// The same rules on values already read (the tests give them).
+bool CheckCalendarSettings(std::string_view url, std::string_view user,
+                           std::string_view passwordCommand, std::string_view files,
+                           CalendarSettings& settings, std::string& problem);
+
+// A command line split into words as a shell would split a simple command, without a shell:
+// blanks separate, '…' keeps everything, "…" and a backslash keep the next character. False
+// for an open quote.
+bool SplitCommandWords(std::string_view command, std::vector<std::string>& words);
+
+// Runs the password command (without a shell, its standard error the user's) and gives the first
+// line of what it prints. False with a problem when it cannot start, fails, or prints no line.
+bool RunPasswordCommand(const std::string& command, std::string& password, std::string& problem);
+
+}  // namespace cli

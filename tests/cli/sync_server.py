@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""almiko-cli sync against a real CalDAV server: Radicale on 127.0.0.1 with its own storage and
+an htpasswd user, started and stopped here. What the server holds is read by a client that is
+not ours: vdirsyncer mirrors the calendar into a folder and python3-icalendar reads the files.
+Radicale's storage hook counts the server's writes, so that "no write" is the server's word.
+Usage: sync_server.py ALMIKO_CLI"""
+import base64
+import http.client
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import icalendar
+
+cli = sys.argv[1]
+USER = "almiko"
+PASSWORD = "Salasana 1"
+PATH = "/almiko/kalenteri/"
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Radicale:
+    """One Radicale process on a free port of the loopback address."""
+
+    def __init__(self, top, hook):
+        self.top = top
+        for attempt in range(5):
+            self.port = free_port()
+            config = os.path.join(top, "radicale.conf")
+            with open(config, "w") as f:
+                f.write(f"""[server]
+hosts = 127.0.0.1:{self.port}
+[auth]
+type = htpasswd
+htpasswd_filename = {top}/users
+htpasswd_encryption = bcrypt
+[rights]
+type = owner_only
+[storage]
+filesystem_folder = {top}/storage
+hook = {hook}
+[logging]
+level = warning
+""")
+            self.log = open(os.path.join(top, "radicale.log"), "ab")
+            self.process = subprocess.Popen(
+                ["/usr/bin/python3", "-m", "radicale", "--config", config],
+                stdout=self.log, stderr=self.log)
+            if self.wait_until_listening():
+                return
+            self.stop()  # the port was taken meanwhile: another one
+        raise SystemExit("Radicale did not start; see " + os.path.join(top, "radicale.log"))
+
+    def wait_until_listening(self):
+        # Waits for the state (a connection accepted, or the process gone), not for a time.
+        while self.process.poll() is None:
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=5):
+                    return True
+            except OSError:
+                time.sleep(0.05)
+        return False
+
+    def url(self):
+        return f"http://127.0.0.1:{self.port}{PATH}"
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.kill(self.process.pid, signal.SIGTERM)
+        self.process.wait()
+        self.log.close()
+
+
+def request(server, method, path, body=b"", headers=None):
+    connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=30)
+    token = base64.b64encode(f"{USER}:{PASSWORD}".encode()).decode()
+    connection.request(method, path, body, {"Authorization": "Basic " + token, **(headers or {})})
+    response = connection.getresponse()
+    response.read()
+    connection.close()
+    return response.status
+
+
+with tempfile.TemporaryDirectory() as top:
+    subprocess.run(["htpasswd", "-B", "-b", "-c", f"{top}/users", USER, PASSWORD], check=True,
+                   capture_output=True)
+    writes = os.path.join(top, "writes")
+    open(writes, "w").close()
+    counting = f"echo w >> {writes}"
+
+    folder = os.path.join(top, "paivat")
+    os.mkdir(folder)
+    config_home = os.path.join(top, "config")
+    os.mkdir(config_home)
+    with open(os.path.join(top, "password"), "w") as f:
+        f.write(PASSWORD + "\nsecond line is not the password\n")
+    vdir = os.path.join(top, "vdir")
+    os.mkdir(vdir)
+    environment = dict(os.environ, XDG_CONFIG_HOME=config_home)
+    server = Radicale(top, counting)
+
+    def settings(url, password_command=f"cat '{top}/password'", files=None):
+        text = f"[Editori]\nEditori=mousepad\n[Kalenteri]\nOsoite={url}\nKayttaja={USER}\n"
+        text += f"Salasanakomento={password_command}\n"
+        if files:
+            text += f"Tiedostot={files}\n"
+        with open(os.path.join(config_home, "almiko.ini"), "w") as f:
+            f.write(text)
+
+    def day_files(mui, syn=""):
+        for name, text in (("ALMIKO.MUI", mui), ("ALMIKO.SYN", syn)):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(text.encode("cp1252"))
+
+    def sync(*extra):
+        return subprocess.run([cli, "-d", folder, "sync", *extra], capture_output=True,
+                              text=True, env=environment, timeout=120)
+
+    def server_writes():
+        with open(writes) as f:
+            return len(f.read().split())
+
+    def mirror():
+        """The calendar as vdirsyncer sees it: {summary: event}."""
+        with open(os.path.join(top, "vdirsyncer.conf"), "w") as f:
+            f.write(f"""[general]
+status_path = "{top}/vdirsyncer-status/"
+[pair kalenteri]
+a = "kansio"
+b = "palvelin"
+collections = null
+conflict_resolution = "b wins"
+[storage kansio]
+type = "filesystem"
+path = "{vdir}"
+fileext = ".ics"
+[storage palvelin]
+type = "caldav"
+url = "{server.url()}"
+username = "{USER}"
+password = "{PASSWORD}"
+""")
+        for command in ("discover", "sync"):
+            done = subprocess.run(["vdirsyncer", "-c", f"{top}/vdirsyncer.conf", command],
+                                  capture_output=True, text=True, stdin=subprocess.DEVNULL)
+            if done.returncode != 0:
+                raise SystemExit("vdirsyncer %s: %s%s" % (command, done.stdout, done.stderr))
+        events = {}
+        for name in os.listdir(vdir):
+            with open(os.path.join(vdir, name), "rb") as f:
+                for event in icalendar.Calendar.from_ical(f.read()).walk("VEVENT"):
+                    events[str(event["SUMMARY"])] = event
+        return events
+
+    def shown(event):
+        start = event.decoded("DTSTART")
+        rule = event.get("RRULE")
+        rule = rule.to_ical().decode() if rule is not None else ""
+        return (start.isoformat(), rule, "X-ALMIKO-ENTRY" in event)
+
+    check(request(server, "MKCALENDAR", PATH) == 201, "the test calendar could not be made")
+    before_sync = server_writes()
+
+    # The first sync: every entry of ALMIKO.MUI, none of ALMIKO.SYN by default.
+    settings(server.url())
+    day_files(" 24.12.0000  Joulu\r\n 00.00.VVV1  Viikkopalaveri\r\n 00.00.KK 5  Vuokra\r\n"
+              " 06.12.1917  Itsenäisyyspäivä\r\n",
+              " 15.03.1980  Liisa\r\n")
+    result = sync("--dry-run")
+    check(result.returncode == 0 and result.stdout.count("lisättäisiin: ") == 4,
+          "dry run before the first sync: %r %r" % (result.stdout, result.stderr))
+    check(server_writes() == before_sync, "the dry run wrote to the server")
+    result = sync()
+    check(result.returncode == 0 and "4 lisätty" in result.stdout,
+          "first sync: %r %r" % (result.stdout, result.stderr))
+    check(PASSWORD not in result.stdout + result.stderr, "the password was printed")
+    events = mirror()
+    year = time.localtime().tm_year
+    check(sorted(events) == ["Itsenäisyyspäivä (1917)", "Joulu", "Viikkopalaveri", "Vuokra"],
+          "events after the first sync: %s" % sorted(events))
+    if "Joulu" in events:
+        check(shown(events["Joulu"]) == (f"{year}-12-24", "FREQ=YEARLY", True),
+              "the yearly entry: %s" % (shown(events["Joulu"]),))
+        check(str(events["Joulu"]["UID"]).endswith("@almiko"), "UID of Almiko's event")
+    if "Itsenäisyyspäivä (1917)" in events:
+        check(shown(events["Itsenäisyyspäivä (1917)"])[:2] == ("1917-12-06", "FREQ=YEARLY"),
+              "an entry with its year repeats from that year")
+    if "Viikkopalaveri" in events:
+        check(shown(events["Viikkopalaveri"])[1] == "FREQ=WEEKLY;BYDAY=MO", "weekly entry")
+    if "Vuokra" in events:
+        check(shown(events["Vuokra"])[1] == "FREQ=MONTHLY;BYMONTHDAY=5", "monthly entry")
+
+    # Nothing changed: no write at all.
+    after_first = server_writes()
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout,
+          "second sync: %r %r" % (result.stdout, result.stderr))
+    check(server_writes() == after_first, "a sync with nothing changed wrote to the server")
+
+    # An event the user adds on the server through the other client stays whatever Almiko does.
+    with open(os.path.join(vdir, "oma.ics"), "w") as f:
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//user//EN\r\nBEGIN:VEVENT\r\n"
+                "UID:oma-tapahtuma@example.org\r\nDTSTAMP:20270101T000000Z\r\n"
+                "DTSTART;VALUE=DATE:20270301\r\nSUMMARY:Käyttäjän oma\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n")
+    mirror()
+
+    # An edit, a deleted entry and the birthdays added.
+    settings(server.url(), files="MUI,SYN")
+    day_files(" 24.12.0000  Jouluaatto\r\n 00.00.VVV1  Viikkopalaveri\r\n"
+              " 06.12.1917  Itsenäisyyspäivä\r\n",
+              " 15.03.1980  Liisa\r\n")
+    result = sync()
+    check(result.returncode == 0 and "2 lisätty, 0 muutettu, 2 poistettu" in result.stdout,
+          "sync after an edit: %r %r" % (result.stdout, result.stderr))
+    events = mirror()
+    check(sorted(events) == ["Itsenäisyyspäivä (1917)", "Jouluaatto", "Käyttäjän oma",
+                             "Liisa (1980)", "Viikkopalaveri"],
+          "events after the edit: %s" % sorted(events))
+
+    # A wrong password: a clear error, and the server as it was.
+    settled = server_writes()
+    with open(os.path.join(top, "wrong"), "w") as f:
+        f.write("väärä\n")
+    day_files(" 24.12.0000  Joulu taas\r\n")
+    settings(server.url(), password_command=f"cat {top}/wrong", files="MUI,SYN")
+    result = sync()
+    check(result.returncode == 1 and "401" in result.stderr and
+          result.stderr.count("\n") == 1, "wrong password: %r" % result.stderr)
+    check(server_writes() == settled, "a refused sync wrote to the server")
+    # A password command that fails, and a URL that would send the password in the clear.
+    settings(server.url(), password_command="false")
+    result = sync()
+    check(result.returncode == 1 and "salasanakomento" in result.stderr, "failing command")
+    settings("http://example.org/kalenteri/")
+    result = sync()
+    check(result.returncode == 2 and "https://" in result.stderr, "plain http refused")
+    # No calendar there, no server there.
+    settings(server.url().replace("kalenteri", "eiole"), files="MUI,SYN")
+    result = sync()
+    check(result.returncode == 1 and "404" in result.stderr, "missing calendar: %r" % result.stderr)
+    settings(f"http://127.0.0.1:{free_port()}{PATH}")
+    result = sync()
+    check(result.returncode == 1 and "yhteyttä" in result.stderr, "no server: %r" % result.stderr)
+    check(server_writes() == settled, "a failed sync wrote to the server")
+
+    # The server stops in the middle of a run: it dies after storing the first change, before it
+    # answers. The run says so; run again on the restarted server, the calendar is right.
+    server.stop()
+    server = Radicale(top, "kill -KILL $PPID")
+    settings(server.url(), files="MUI,SYN")
+    day_files(" 24.12.0000  Joulu\r\n 01.05.0000  Vappu\r\n 00.00.VVV5  Perjantai\r\n",
+              " 15.03.1980  Liisa\r\n")
+    result = sync()
+    check(result.returncode == 1 and "aja sync uudelleen" in result.stderr and
+          result.stderr.count("\n") == 1, "server stopped mid-run: %r" % result.stderr)
+    server.process.wait()
+    server.log.close()
+    server = Radicale(top, counting)
+    settings(server.url(), files="MUI,SYN")
+    result = sync()
+    check(result.returncode == 0, "sync after the restart: %r" % result.stderr)
+    events = mirror()
+    check(sorted(events) == ["Joulu", "Käyttäjän oma", "Liisa (1980)", "Perjantai", "Vappu"],
+          "events after the restart: %s" % sorted(events))
+    done = server_writes()
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout and server_writes() == done,
+          "the run after the restart left something to do: %r" % result.stdout)
+    server.stop()
+
+if failures:
+    sys.exit(1)
+print("sync against Radicale: all checks passed")

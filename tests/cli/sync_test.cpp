@@ -1,0 +1,214 @@
+// The parts of almiko-cli sync that need no server: its settings, the password command, which
+// URLs it sends a password to, the server's listing, and when a server's event is up to date.
+// The whole command runs against a real server in sync_server.py.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/caldav.h"
+#include "cli/sync_events.h"
+#include "cli/sync_settings.h"
+#include "tests/cli/day_folder.h"
+
+namespace {
+
+TEST(SyncSettingsTest, CommandWordsWithoutAShell) {
+    struct Case {
+        const char* command;
+        bool split;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"pass show almiko", true, {"pass", "show", "almiko"}},
+        {"  secret-tool\tlookup  palvelu  almiko ",
+         true,
+         {"secret-tool", "lookup", "palvelu", "almiko"}},
+        {"cat '/home/a b/salasana'", true, {"cat", "/home/a b/salasana"}},
+        {"echo \"a \\\"b\\\" $HOME\"", true, {"echo", "a \"b\" $HOME"}},
+        {"echo a\\ b ''", true, {"echo", "a b", ""}},
+        {"echo 'a\\b'", true, {"echo", "a\\b"}},
+        {"pass show; rm -rf ~", true, {"pass", "show;", "rm", "-rf", "~"}},
+        {"echo 'open", false, {}},
+        {"echo \"open", false, {}},
+        {"", true, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words;
+        EXPECT_EQ(cli::SplitCommandWords(c.command, words), c.split) << c.command;
+        if (c.split) {
+            EXPECT_EQ(words, c.words) << c.command;
+        }
+    }
+}
+
+TEST(SyncSettingsTest, PasswordIsTheFirstLineOfTheCommandsOutput) {
+    std::string password, problem;
+    EXPECT_TRUE(cli::RunPasswordCommand("printf 'salainen sana\\r\\ntoinen\\n'", password, problem))
+        << problem;
+    EXPECT_EQ(password, "salainen sana");
+    password.clear();
+    // Failing, silent or missing commands give no password, and the message never holds one.
+    for (const char* command : {"sh -c 'echo vuotaa; exit 3'", "true", "printf '\\n'",
+                                "/no/such/program", "echo 'open"}) {
+        problem.clear();
+        EXPECT_FALSE(cli::RunPasswordCommand(command, password, problem)) << command;
+        EXPECT_EQ(password, "") << command;
+        EXPECT_FALSE(problem.empty()) << command;
+        EXPECT_EQ(problem.find("vuotaa"), std::string::npos) << problem;
+    }
+}
+
+TEST(SyncSettingsTest, OnlySafeUrlsAndKnownFiles) {
+    struct Case {
+        const char* url;
+        const char* files;
+        bool taken;
+        std::vector<std::size_t> indices;  // into the day-file table
+    } cases[] = {
+        {"https://dav.example.org/cal/", "", true, {3}},
+        {"https://dav.example.org/cal/", "MUI,SYN", true, {2, 3}},
+        {"https://dav.example.org/cal/", " syn , almiko.mui ,", true, {2, 3}},
+        {"https://dav.example.org/cal/", "NIM,HIS,SYN,MUI,SAN", true, {0, 1, 2, 3, 4}},
+        {"https://dav.example.org/cal/", "MUI,XYZ", false, {}},
+        {"https://dav.example.org/cal/", ",", false, {}},
+        {"http://127.0.0.1:5232/a/", "", true, {3}},
+        {"http://127.5.0.1/a/", "", true, {3}},
+        {"http://localhost/a/", "", true, {3}},
+        {"http://LOCALHOST:8080/a/", "", true, {3}},
+        {"http://[::1]:5232/a/", "", true, {3}},
+        {"http://dav.example.org/cal/", "", false, {}},
+        {"http://127.0.0.1.example.org/cal/", "", false, {}},
+        {"http://localhost.example.org/cal/", "", false, {}},
+        {"http://128.0.0.1/cal/", "", false, {}},
+        {"ftp://dav.example.org/cal/", "", false, {}},
+        {"dav.example.org/cal/", "", false, {}},
+        {"", "", false, {}},
+    };
+    for (const Case& c : cases) {
+        cli::CalendarSettings settings;
+        std::string problem;
+        EXPECT_EQ(
+            cli::CheckCalendarSettings(c.url, "me", "pass show almiko", c.files, settings, problem),
+            c.taken)
+            << c.url << " " << c.files;
+        if (c.taken) {
+            EXPECT_EQ(settings.files, c.indices) << c.files;
+        } else {
+            EXPECT_FALSE(problem.empty()) << c.url;
+        }
+    }
+    cli::CalendarSettings settings;
+    std::string problem;
+    EXPECT_FALSE(cli::CheckCalendarSettings("https://a/", "", "pass", "", settings, problem));
+    EXPECT_NE(problem.find("Kayttaja"), std::string::npos);
+    EXPECT_FALSE(cli::CheckCalendarSettings("https://a/", "me", "", "", settings, problem));
+    EXPECT_NE(problem.find("Salasanakomento"), std::string::npos);
+}
+
+TEST(CalDavTest, MultistatusGivesTheCollectionsOwnEvents) {
+    const std::string answer = R"(<?xml version="1.0"?>
+<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
+ <response><href>/cal/a.ics</href>
+  <propstat><prop><getetag>"1"</getetag><C:calendar-data>BEGIN:VCALENDAR&#13;
+END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>b%20c.ics</href>
+  <propstat><prop><getetag>"2"</getetag><C:calendar-data>B</C:calendar-data></prop>
+  <status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>https://elsewhere.example.org/cal/x.ics</href>
+  <propstat><prop><getetag>"3"</getetag><C:calendar-data>X</C:calendar-data></prop>
+  <status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/other/y.ics</href>
+  <propstat><prop><getetag>"4"</getetag><C:calendar-data>Y</C:calendar-data></prop>
+  <status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/cal/</href>
+  <propstat><prop><getetag>"5"</getetag><C:calendar-data>Z</C:calendar-data></prop>
+  <status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/cal/gone.ics</href>
+  <propstat><prop><getetag>"6"</getetag><C:calendar-data>G</C:calendar-data></prop>
+  <status>HTTP/1.1 404 Not Found</status></propstat></response>
+</multistatus>)";
+    std::vector<cli::RemoteResource> resources;
+    std::string problem;
+    ASSERT_TRUE(cli::ParseMultistatus(answer, "https://dav.example.org/cal/", resources, problem));
+    ASSERT_EQ(resources.size(), 2u);
+    EXPECT_EQ(resources[0].url, "https://dav.example.org/cal/a.ics");
+    EXPECT_EQ(resources[0].etag, "\"1\"");
+    EXPECT_EQ(resources[0].data, "BEGIN:VCALENDAR\r\nEND:VCALENDAR");
+    EXPECT_EQ(resources[1].url, "https://dav.example.org/cal/b%20c.ics");
+
+    for (const char* wrong : {"", "<html><body>Kirjaudu</body></html>", "<multistatus/>",
+                              "<!DOCTYPE d [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+                              "<d:multistatus xmlns:d=\"DAV:\">&e;</d:multistatus>"}) {
+        resources.clear();
+        const bool parsed =
+            cli::ParseMultistatus(wrong, "https://dav.example.org/cal/", resources, problem);
+        EXPECT_TRUE(!parsed || resources.empty()) << wrong;
+    }
+}
+
+class SyncEventsTest : public DayFolderTest {};
+
+icalcomponent* ServerCopy(const cli::EntryEvent& event, const char* change = nullptr,
+                          const char* to = nullptr) {
+    std::string text = cli::CalendarObject(event);
+    if (change != nullptr)
+        text.replace(text.find(change), std::string(change).size(), to);
+    icalcomponent* calendar = icalparser_parse_string(text.c_str());
+    // A start moved is a whole day moved: the end follows it.
+    if (calendar != nullptr && change != nullptr &&
+        std::string_view(change).starts_with("DTSTART")) {
+        icalcomponent* vevent = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+        icaltimetype end = icalcomponent_get_dtstart(vevent);
+        icaltime_adjust(&end, 1, 0, 0, 0);
+        icalcomponent_set_dtend(vevent, end);
+    }
+    return calendar;
+}
+
+TEST_F(SyncEventsTest, AServersCopyIsUpToDateWhenItShowsTheSameDays) {
+    Write("ALMIKO.MUI",
+          " 24.12.0000  Joulu\r\n 06.12.1917  Itsen\xE4isyys\r\n 00.00.VVV1  Palaveri\r\n"
+          " 00.00.KK31  Kuun loppu\r\n 00.00.0000  Ei p\xE4iv\xE4\xE4\r\n");
+    std::ostringstream err;
+    const std::size_t reminders[] = {3};
+    const std::vector<cli::EntryEvent> events = cli::DayFileEvents(".", reminders, 2027, err);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_NE(err.str().find("ALMIKO.MUI: 1 merkintää"), std::string::npos) << err.str();
+    struct Case {
+        std::size_t event;
+        const char* change;
+        const char* to;
+        bool same;
+    } cases[] = {
+        {0, nullptr, nullptr, true},
+        // A yearly entry without a year: begun in an earlier year is the same.
+        {0, "DTSTART;VALUE=DATE:20271224", "DTSTART;VALUE=DATE:20241224", true},
+        {0, "DTSTART;VALUE=DATE:20271224", "DTSTART;VALUE=DATE:20281224", false},
+        {0, "DTSTART;VALUE=DATE:20271224", "DTSTART;VALUE=DATE:20271225", false},
+        {0, "SUMMARY:Joulu", "SUMMARY:Joulu!", false},
+        {0, "CATEGORIES:Muista", "CATEGORIES:Muu", false},
+        {0, "TRANSPARENT", "OPAQUE", false},
+        {0, "RRULE:FREQ=YEARLY", "RRULE:FREQ=YEARLY;COUNT=2", false},
+        {0, "X-ALMIKO-ENTRY:", "X-ALMIKO-ENTRY:0", false},
+        {0, "DTEND;VALUE=DATE:20271225", "DTEND;VALUE=DATE:20271226", false},
+        // An entry with its own year starts in it.
+        {1, "DTSTART;VALUE=DATE:19171206", "DTSTART;VALUE=DATE:19161206", false},
+        // Weekly and monthly: an earlier start on the same weekday or day.
+        {2, "DTSTART;VALUE=DATE:20270104", "DTSTART;VALUE=DATE:20260105", true},
+        {2, "DTSTART;VALUE=DATE:20270104", "DTSTART;VALUE=DATE:20260106", false},
+        {3, "DTSTART;VALUE=DATE:20270131", "DTSTART;VALUE=DATE:20261231", true},
+        {3, "DTSTART;VALUE=DATE:20270131", "DTSTART;VALUE=DATE:20261230", false},
+    };
+    for (const Case& c : cases) {
+        icalcomponent* calendar = ServerCopy(events[c.event], c.change, c.to);
+        ASSERT_NE(calendar, nullptr);
+        icalcomponent* vevent = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+        EXPECT_TRUE(cli::IsOwnEvent(vevent));
+        EXPECT_EQ(cli::ShowsSame(vevent, events[c.event]), c.same)
+            << c.event << " " << (c.change ? c.change : "") << " -> " << (c.to ? c.to : "");
+        icalcomponent_free(calendar);
+    }
+}
+
+}  // namespace

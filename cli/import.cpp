@@ -22,6 +22,7 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/vcard.h"
+#include "files/folders.h"
 #include "options/options.h"
 
 namespace cli {
@@ -457,6 +458,15 @@ int Import(const Context& context, std::span<const std::string> operands) {
     }
     if (dryRun)
         return kSuccess;
+    // The user's own folder is made on the first start of the desktop program; an import may
+    // come first.
+    if (!additions.empty() && !context.folder.empty() &&
+        !files::MakePrivateFolder(context.folder)) {
+        context.err << kProgram << options::ArgumentForMessage(context.folder)
+                    << ": kansiota ei voitu tehdä (" << std::strerror(errno)
+                    << "); mitään ei lisätty\n";
+        return kWriteFailed;
+    }
     for (const Addition& addition : additions) {
         if (!Append(addition.path, addition.block, error)) {
             context.err << kProgram << addition.file->fileName

@@ -367,8 +367,9 @@ SettingsFile OpenSettingsFile(const std::string& path, int flags) {
         free(target);
     }
     file.fd = files::OpenRegularFile(file.path, flags | O_NOFOLLOW);
+    // A link's target that went meanwhile is not made anew: it was never judged.
     if (!file.fd) {
-        if (errno == ENOENT)
+        if (errno == ENOENT && !linked)
             file.state = Opened::kMissing;
         return file;
     }

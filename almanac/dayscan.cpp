@@ -1,6 +1,7 @@
 #include "almanac/dayscan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "almanac/dayscan_filter.h"
@@ -28,10 +29,23 @@ ScanOutcome ScanPlain(DayFileSource& source, PieceBuilder& builder, std::size_t 
         const std::size_t n = source.Read(buffer.data(), chunkSize);
         if (n == 0)
             return OutcomeOf(builder.Finish());
-        const FeedResult result = builder.Feed(buffer.data(), n);
+        const FeedResult result = builder.Feed(buffer.data(), n, buffer.data() + n);
         if (result != FeedResult::More)
             return OutcomeOf(result);
     }
+}
+
+// The first byte above ASCII at or after from and before to, or to.
+const char* FirstAboveAscii(const char* from, const char* to) {
+    const char* p = from;
+    for (; to - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0)
+            break;
+    }
+    while (p < to && static_cast<unsigned char>(*p) < 0x80) ++p;
+    return p;
 }
 
 // The LF or Ctrl-Z that ends the line around `from`, or null when the line goes on past `end`.
@@ -96,7 +110,7 @@ ScanOutcome FastScan::Run() {
         const std::size_t n = source_.Read(area, tuning_.chunkSize);
         if (n == 0) {
             // The kept text is the end of the last line, which has no LF.
-            FeedResult result = builder_.Feed(area - kept, kept);
+            FeedResult result = builder_.Feed(area - kept, kept, area);
             if (result == FeedResult::More)
                 result = builder_.Finish();
             return OutcomeOf(result);
@@ -137,7 +151,7 @@ ScanOutcome FastScan::Run() {
 const char* FastScan::NextFlagged(const char* from, const char* to) {
     const char* next = from;
     while (next < to) {
-        const CandidateBlock block = finder_(plan_, next, to);
+        const CandidateBlock block = finder_(plan_, from, next, to);
         if (block.start >= to)
             return to;
         std::uint64_t mask = block.mask;
@@ -178,12 +192,22 @@ const char* PieceEnd(const char* from, const char* to, int taken) {
 FastScan::LongLinePass FastScan::ScanLongLine(const char* from, const char* end) {
     const auto* lineFeed = static_cast<const char*>(std::memchr(from, '\n', end - from));
     const char* const stop = lineFeed != nullptr ? lineFeed + 1 : end;
+    // Pieces are passed over by their bytes, which are their characters while the line is ASCII
+    // or Windows-1252. So the line's encoding is settled at its first byte above ASCII, and a
+    // UTF-8 line goes through the line rules whole.
+    if (builder_.Encoding() == LineEncoding::Undecided) {
+        const char* high = FirstAboveAscii(from, stop);
+        if (high != stop)
+            builder_.Settle(high, end);
+    }
+    if (builder_.Encoding() == LineEncoding::Utf8)
+        return {builder_.Feed(from, stop - from, end), stop, lineFeed != nullptr};
     const char* at = from;
     // A piece begun in an earlier chunk, when the text to keep was too long, is finished first.
     if (!builder_.AtPieceStart()) {
         const char* pieceEnd = PieceEnd(at, stop, builder_.PieceLength());
         const char* upTo = pieceEnd != nullptr ? pieceEnd : stop;
-        const FeedResult result = builder_.Feed(at, upTo - at);
+        const FeedResult result = builder_.Feed(at, upTo - at, end);
         if (result != FeedResult::More || pieceEnd == nullptr)
             return {result, stop, lineFeed != nullptr};
         at = upTo;
@@ -198,17 +222,19 @@ FastScan::LongLinePass FastScan::ScanLongLine(const char* from, const char* end)
         const char* pieceEnd = PieceEnd(at, stop, 0);
         if (pieceEnd == nullptr)
             break;  // the piece goes on into the next chunk
-        const FeedResult result = builder_.Feed(at, pieceEnd - at);
+        const FeedResult result = builder_.Feed(at, pieceEnd - at, end);
         if (result != FeedResult::More)
             return {result, nullptr, false};
         at = pieceEnd;
     }
     // What is left is less than a piece without a flagged position: the end of the line, which
     // selects nothing, or the piece still open, which is kept unless it is too long to keep.
-    if (lineFeed != nullptr)
+    if (lineFeed != nullptr) {
+        builder_.LineSkipped();
         return {FeedResult::More, stop, true};
+    }
     if (static_cast<std::size_t>(end - at) > tuning_.carryLimit) {
-        const FeedResult result = builder_.Feed(at, end - at);
+        const FeedResult result = builder_.Feed(at, end - at, end);
         return {result, end, false};
     }
     return {FeedResult::More, at, false};
@@ -218,7 +244,7 @@ FastScan::Pass FastScan::ScanLines(const char* from, const char* end) {
     const char* lineStart = from;  // everything before it has been dealt with
     const char* next = from;
     while (next < end) {
-        const CandidateBlock block = finder_(plan_, next, end);
+        const CandidateBlock block = finder_(plan_, lineStart, next, end);
         if (block.start >= end)
             break;
         std::uint64_t mask = block.mask;
@@ -234,7 +260,7 @@ FastScan::Pass FastScan::ScanLines(const char* from, const char* end) {
             const char* stop = FindLineEnd(at, end);
             if (stop == nullptr)
                 return {FeedResult::More, start};
-            const FeedResult result = builder_.Feed(start, stop + 1 - start);
+            const FeedResult result = builder_.Feed(start, stop + 1 - start, end);
             if (result != FeedResult::More)
                 return {result, nullptr};
             lineStart = stop + 1;
@@ -314,7 +340,7 @@ ScanOutcome ScanDayFileTuned(const char* fileName, std::span<const std::string_v
     if (!source.Open(fileName))
         return ScanOutcome::Missing;
     KeyMatcher matcher(keys);
-    PieceBuilder builder(matcher, sink);
+    PieceBuilder builder(matcher, sink, source);
     const FilterPlan plan = MakeFilterPlan(keys);
     const ScanPath path = ChosenPath(plan, tuning.path);
     const std::size_t chunkSize = std::max<std::size_t>(tuning.chunkSize, 16);

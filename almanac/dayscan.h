@@ -7,10 +7,11 @@
 // ends the text of its piece, as it always did for a C string: what follows it up to the end of
 // the piece is neither matched nor shown nor counted.
 //
-// A file that is valid UTF-8 and holds a multi-byte character (a byte-order mark counts) is read
-// as the same text in Windows-1252 would be: the mark is skipped, every character converted, and a
-// character the code page lacks becomes '?'. Piece lengths and counts are those of the converted
-// text. Any other file is Windows-1252.
+// Each line is read in its own encoding. A line that is valid UTF-8 from its start to its LF (or
+// to a Ctrl-Z, or the end of the file) and holds a multi-byte character is read as the same text
+// in Windows-1252 would be: every character converted, and one the code page lacks becomes '?'.
+// Its piece lengths and counts are those of the converted text, one per character. Any other line
+// is Windows-1252. A byte-order mark that begins a UTF-8 first line is skipped.
 //
 // A file that is missing, unreadable or not a regular file yields no line.
 #pragma once
@@ -21,7 +22,7 @@
 namespace almanac {
 
 class SelectedLineSink {
-public:
+  public:
     virtual ~SelectedLineSink() = default;
     // One selected piece: its text as read (CRs dropped, no LF) and its length as counted,
     // the characters taken from the file plus one when the piece ended with LF. Returning

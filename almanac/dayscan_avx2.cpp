@@ -44,15 +44,15 @@ ALMIKO_AVX2 inline std::uint32_t FlagsOf32(const char* p, const VectorKey* keys,
 }
 
 template <int kKeys>
-ALMIKO_AVX2 CandidateBlock Find(const FilterPlan& plan, const VectorKey* keys, const char* from,
-                                const char* to) {
+ALMIKO_AVX2 CandidateBlock Find(const FilterPlan& plan, const VectorKey* keys, const char* floor,
+                                const char* from, const char* to) {
     const int count = static_cast<int>(plan.keys.size());
     for (const char* start = from; start < to; start += 64) {
         const std::uint64_t low = FlagsOf32<kKeys>(start, keys, count);
         const std::uint64_t high = FlagsOf32<kKeys>(start + 32, keys, count);
         std::uint64_t mask = low | (high << 32);
         if (mask != 0) [[unlikely]] {
-            mask = KeepNeeded(plan, start, mask, to);
+            mask = KeepNeeded(plan, floor, start, mask, to);
             if (mask != 0)
                 return {start, mask};
         }
@@ -62,7 +62,8 @@ ALMIKO_AVX2 CandidateBlock Find(const FilterPlan& plan, const VectorKey* keys, c
 
 }  // namespace
 
-ALMIKO_AVX2 CandidateBlock FindBlockAvx2(const FilterPlan& plan, const char* from, const char* to) {
+ALMIKO_AVX2 CandidateBlock FindBlockAvx2(const FilterPlan& plan, const char* floor,
+                                         const char* from, const char* to) {
     VectorKey keys[kMaxFilterKeys];
     const int count = static_cast<int>(plan.keys.size());
     for (int k = 0; k < count && k < kMaxFilterKeys; ++k) {
@@ -76,15 +77,15 @@ ALMIKO_AVX2 CandidateBlock FindBlockAvx2(const FilterPlan& plan, const char* fro
     }
     switch (count) {
         case 1:
-            return Find<1>(plan, keys, from, to);
+            return Find<1>(plan, keys, floor, from, to);
         case 2:
-            return Find<2>(plan, keys, from, to);
+            return Find<2>(plan, keys, floor, from, to);
         case 3:
-            return Find<3>(plan, keys, from, to);
+            return Find<3>(plan, keys, floor, from, to);
         case 4:
-            return Find<4>(plan, keys, from, to);
+            return Find<4>(plan, keys, floor, from, to);
         default:
-            return Find<0>(plan, keys, from, to);
+            return Find<0>(plan, keys, floor, from, to);
     }
 }
 

@@ -77,10 +77,10 @@ bool StartsWithDate(std::string_view key) {
            IsDigit(key[3]) && IsDigit(key[4]) && key[5] == '.';
 }
 
-// What it costs, by the weights above, to anchor a key on the bytes a and b: how often the pair
-// may be expected to come together in a day file.
-long PairCost(unsigned char a, unsigned char b) {
-    long cost = long{Commonness(a)} * Commonness(b);
+// What it costs to anchor a key on the bytes a and b, which come as often as their weights say:
+// how often the pair may be expected to come together in a day file.
+long PairCost(unsigned char a, unsigned char b, int weightA, int weightB) {
+    long cost = long{weightA} * weightB;
     // Digits and full stops come together in every date, so a pair of them is rarer on paper
     // than in a day file.
     if (IsDateByte(a) && IsDateByte(b))
@@ -96,7 +96,7 @@ long PairCost(unsigned char a, unsigned char b) {
 // all hold SUOM, so any two letters of that stem would let every such line through, while the
 // ending of the key tells them apart. A key that reaches farther than the filter reads ahead is
 // anchored on the two rarest of its first bytes.
-void ChooseAnchors(std::string_view key, int& first, int& second) {
+void ChooseAnchors(std::string_view key, const std::vector<int>& weights, int& first, int& second) {
     const int size = static_cast<int>(key.size());
     const int reach = std::min(size, kMaxAnchorOffset + 1);
     if (size == 1) {
@@ -107,8 +107,8 @@ void ChooseAnchors(std::string_view key, int& first, int& second) {
     long best = -1;
     for (int j = lastFixed ? size - 1 : 1; j < reach; ++j) {
         for (int i = 0; i < j; ++i) {
-            const long cost =
-                PairCost(static_cast<unsigned char>(key[i]), static_cast<unsigned char>(key[j]));
+            const long cost = PairCost(static_cast<unsigned char>(key[i]),
+                                       static_cast<unsigned char>(key[j]), weights[i], weights[j]);
             // Among equally rare pairs the one farther apart is less likely to come together.
             if (best < 0 || cost < best || (cost == best && j - i > second - first)) {
                 best = cost;
@@ -126,13 +126,76 @@ KeyAnchors AnchorsFor(std::string_view key) {
         anchors.first = 1;
         anchors.second = 4;
     } else {
-        ChooseAnchors(key, anchors.first, anchors.second);
+        std::vector<int> weights;
+        for (char c : key) weights.push_back(Commonness(static_cast<unsigned char>(c)));
+        ChooseAnchors(key, weights, anchors.first, anchors.second);
     }
     SetAnchor(static_cast<unsigned char>(key[anchors.first]), anchors.firstFold,
               anchors.firstValue);
     SetAnchor(static_cast<unsigned char>(key[anchors.second]), anchors.secondFold,
               anchors.secondValue);
     return anchors;
+}
+
+bool NeedsUtf8Form(std::string_view key) {
+    return std::any_of(key.begin(), key.end(),
+                       [](char c) { return c == '?' || static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The longest part of a key without '?', which a UTF-8 line holds as it stands whatever the '?'
+// stood for.
+std::string_view LongestPartWithoutQuestionMark(std::string_view key) {
+    std::string_view longest;
+    std::size_t at = 0;
+    while (at <= key.size()) {
+        std::size_t stop = key.find('?', at);
+        if (stop == std::string_view::npos)
+            stop = key.size();
+        if (stop - at > longest.size())
+            longest = key.substr(at, stop - at);
+        at = stop + 1;
+    }
+    return longest;
+}
+
+// The key form for UTF-8 lines, or false when a letter's capital and small forms differ in
+// length there (no letter of the code page does; a plan without the form would miss lines, so the
+// caller then scans the plain way).
+bool Utf8AnchorsFor(std::string_view key, KeyAnchors& anchors) {
+    const std::string_view part = LongestPartWithoutQuestionMark(key);
+    if (part.empty()) {
+        // Any lead byte of a multi-byte character can be a '?'; the exact check narrows it.
+        anchors.form = KeyForm::Unmappable;
+        anchors.firstFold = anchors.secondFold = 0x3F;
+        anchors.firstValue = anchors.secondValue = 0xFF;
+        return true;
+    }
+    anchors.form = KeyForm::Utf8;
+    std::vector<int> weights;
+    for (char c : part) {
+        unsigned char forms[2];
+        RawForms(static_cast<unsigned char>(c), forms);
+        const std::size_t before = anchors.upper.size();
+        charset::AppendUtf8(anchors.upper, charset::CodePointOf1252(forms[0]));
+        charset::AppendUtf8(anchors.lower, charset::CodePointOf1252(forms[1]));
+        if (anchors.upper.size() != anchors.lower.size())
+            return false;
+        // A lead byte is shared by many letters; the last byte tells them apart.
+        for (std::size_t i = before; i < anchors.upper.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(anchors.upper[i]);
+            weights.push_back(byte >= 0xC0 ? 150 : byte >= 0x80 ? 3 : Commonness(byte));
+        }
+    }
+    ChooseAnchors(anchors.upper, weights, anchors.first, anchors.second);
+    const auto fold = [&](int at, unsigned char& foldBits, unsigned char& value) {
+        const auto a = static_cast<unsigned char>(anchors.upper[at]);
+        const auto b = static_cast<unsigned char>(anchors.lower[at]);
+        foldBits = static_cast<unsigned char>(a ^ b);
+        value = static_cast<unsigned char>(a | b);
+    };
+    fold(anchors.first, anchors.firstFold, anchors.firstValue);
+    fold(anchors.second, anchors.secondFold, anchors.secondValue);
+    return true;
 }
 
 bool UpperEquals(const char* text, std::string_view key) {
@@ -145,6 +208,87 @@ bool UpperEquals(const char* text, std::string_view key) {
     return true;
 }
 
+bool Utf8Equals(const char* text, const KeyAnchors& anchors) {
+    for (std::size_t i = 0; i < anchors.upper.size(); ++i) {
+        if (text[i] != anchors.upper[i] && text[i] != anchors.lower[i])
+            return false;
+    }
+    return true;
+}
+
+// Whether the key form flagged at `at` stands there, starting at or after floor and ending
+// before to.
+bool FormStandsAt(const KeyAnchors& anchors, const char* floor, const char* at, const char* to) {
+    const auto fits = [&](const char* start, std::size_t size) {
+        return start >= floor && size <= static_cast<std::size_t>(to - start);
+    };
+    switch (anchors.form) {
+        case KeyForm::Windows1252:
+            return fits(at, anchors.key.size()) && UpperEquals(at, anchors.key);
+        case KeyForm::Utf8:
+            return fits(at, anchors.upper.size()) && Utf8Equals(at, anchors);
+        case KeyForm::Unmappable: {
+            const auto byte = static_cast<unsigned char>(*at);
+            return at < to && byte >= 0xC2 && byte <= 0xF4;
+        }
+        case KeyForm::Both: {
+            const char* ansi = at - anchors.back1252;
+            const char* utf8 = at - anchors.backUtf8;
+            return (fits(ansi, anchors.key.size()) && UpperEquals(ansi, anchors.key)) ||
+                   (fits(utf8, anchors.upper.size()) && Utf8Equals(utf8, anchors));
+        }
+    }
+    return false;
+}
+
+// A key with letters above ASCII and an ASCII run, where both encodings hold the same bytes at
+// the same distance: one entry for both, anchored on the run's pair that PairCost likes best
+// (the last run among equals, for the key's ending tells its forms apart).
+bool BothAnchorsFor(std::string_view key, const KeyAnchors& utf8, KeyAnchors& anchors) {
+    std::vector<std::size_t> utf8Offset;  // of each character of the key
+    std::string spelt;
+    for (char c : key) {
+        utf8Offset.push_back(spelt.size());
+        unsigned char forms[2];
+        RawForms(static_cast<unsigned char>(c), forms);
+        charset::AppendUtf8(spelt, charset::CodePointOf1252(forms[0]));
+    }
+    long best = -1;
+    for (std::size_t start = 0; start < key.size();) {
+        std::size_t end = start;
+        while (end < key.size() && static_cast<unsigned char>(key[end]) < 0x80) ++end;
+        if (end > start) {
+            const std::string_view run = key.substr(start, end - start);
+            std::vector<int> weights;
+            for (char c : run) weights.push_back(Commonness(static_cast<unsigned char>(c)));
+            int first = 0, second = 0;
+            ChooseAnchors(run, weights, first, second);
+            const auto a = static_cast<unsigned char>(run[first]);
+            const auto b = static_cast<unsigned char>(run[second]);
+            const long cost = PairCost(a, b, Commonness(a), Commonness(b));
+            if (best < 0 || cost <= best) {
+                best = cost;
+                anchors.back1252 = static_cast<int>(start) + first;
+                anchors.second = second - first;
+            }
+        }
+        start = end + 1;
+    }
+    if (best < 0)
+        return false;
+    anchors.form = KeyForm::Both;
+    anchors.key = key;
+    anchors.upper = utf8.upper;
+    anchors.lower = utf8.lower;
+    anchors.first = 0;
+    anchors.backUtf8 = static_cast<int>(utf8Offset[static_cast<std::size_t>(anchors.back1252)]);
+    SetAnchor(static_cast<unsigned char>(key[anchors.back1252]), anchors.firstFold,
+              anchors.firstValue);
+    SetAnchor(static_cast<unsigned char>(key[anchors.back1252 + anchors.second]),
+              anchors.secondFold, anchors.secondValue);
+    return true;
+}
+
 }  // namespace
 
 FilterPlan MakeFilterPlan(std::span<const std::string_view> keys) {
@@ -153,28 +297,40 @@ FilterPlan MakeFilterPlan(std::span<const std::string_view> keys) {
         if (key.empty()) {
             plan.matchesEverything = true;
         } else if (CanEverMatch(key)) {
-            plan.keys.push_back(AnchorsFor(key));
+            if (!NeedsUtf8Form(key)) {
+                plan.keys.push_back(AnchorsFor(key));
+                continue;
+            }
+            KeyAnchors utf8;
+            utf8.key = key;
+            if (!Utf8AnchorsFor(key, utf8))
+                plan.tooManyKeys = true;
+            KeyAnchors both;
+            if (utf8.form == KeyForm::Utf8 && utf8.upper.size() > key.size() &&
+                key.find('?') == std::string_view::npos && BothAnchorsFor(key, utf8, both)) {
+                plan.keys.push_back(std::move(both));
+            } else {
+                plan.keys.push_back(AnchorsFor(key));
+                plan.keys.push_back(std::move(utf8));
+            }
         }
     }
-    plan.tooManyKeys = plan.keys.size() > static_cast<std::size_t>(kMaxFilterKeys);
+    plan.tooManyKeys =
+        plan.tooManyKeys || plan.keys.size() > static_cast<std::size_t>(kMaxFilterKeys);
     return plan;
 }
 
-std::uint64_t KeepNeeded(const FilterPlan& plan, const char* start, std::uint64_t flagged,
-                         const char* to) {
+std::uint64_t KeepNeeded(const FilterPlan& plan, const char* floor, const char* start,
+                         std::uint64_t flagged, const char* to) {
     std::uint64_t needed = 0;
     for (std::uint64_t rest = flagged; rest != 0; rest &= rest - 1) {
         const int bit = __builtin_ctzll(rest);
         const char* at = start + bit;
         bool need = *at == '\r' || *at == 0x1A;
         if (!need && at < to) {
-            const auto room = static_cast<std::size_t>(to - at);
-            for (const KeyAnchors& anchors : plan.keys) {
-                if (anchors.key.size() <= room && UpperEquals(at, anchors.key)) {
-                    need = true;
-                    break;
-                }
-            }
+            need = std::any_of(plan.keys.begin(), plan.keys.end(), [&](const KeyAnchors& anchors) {
+                return FormStandsAt(anchors, floor, at, to);
+            });
         }
         if (need)
             needed |= std::uint64_t{1} << bit;
@@ -182,7 +338,8 @@ std::uint64_t KeepNeeded(const FilterPlan& plan, const char* start, std::uint64_
     return needed;
 }
 
-CandidateBlock FindBlockPortable(const FilterPlan& plan, const char* from, const char* to) {
+CandidateBlock FindBlockPortable(const FilterPlan& plan, const char* floor, const char* from,
+                                 const char* to) {
     const auto* p = reinterpret_cast<const unsigned char*>(from);
     for (const char* start = from; start < to; start += 64, p += 64) {
         std::uint64_t mask = 0;
@@ -199,7 +356,7 @@ CandidateBlock FindBlockPortable(const FilterPlan& plan, const char* from, const
                 mask |= std::uint64_t{1} << i;
         }
         if (mask != 0)
-            mask = KeepNeeded(plan, start, mask, to);
+            mask = KeepNeeded(plan, floor, start, mask, to);
         if (mask != 0)
             return {start, mask};
     }

@@ -43,8 +43,8 @@ ALMIKO_SSE2 inline std::uint32_t FlagsOf16(const char* p, const VectorKey* keys,
 }
 
 template <int kKeys>
-ALMIKO_SSE2 CandidateBlock Find(const FilterPlan& plan, const VectorKey* keys, const char* from,
-                                const char* to) {
+ALMIKO_SSE2 CandidateBlock Find(const FilterPlan& plan, const VectorKey* keys, const char* floor,
+                                const char* from, const char* to) {
     const int count = static_cast<int>(plan.keys.size());
     for (const char* start = from; start < to; start += 64) {
         std::uint64_t mask = std::uint64_t{FlagsOf16<kKeys>(start, keys, count)} |
@@ -52,7 +52,7 @@ ALMIKO_SSE2 CandidateBlock Find(const FilterPlan& plan, const VectorKey* keys, c
                              (std::uint64_t{FlagsOf16<kKeys>(start + 32, keys, count)} << 32) |
                              (std::uint64_t{FlagsOf16<kKeys>(start + 48, keys, count)} << 48);
         if (mask != 0) [[unlikely]] {
-            mask = KeepNeeded(plan, start, mask, to);
+            mask = KeepNeeded(plan, floor, start, mask, to);
             if (mask != 0)
                 return {start, mask};
         }
@@ -62,7 +62,8 @@ ALMIKO_SSE2 CandidateBlock Find(const FilterPlan& plan, const VectorKey* keys, c
 
 }  // namespace
 
-ALMIKO_SSE2 CandidateBlock FindBlockSse2(const FilterPlan& plan, const char* from, const char* to) {
+ALMIKO_SSE2 CandidateBlock FindBlockSse2(const FilterPlan& plan, const char* floor,
+                                         const char* from, const char* to) {
     VectorKey keys[kMaxFilterKeys];
     const int count = static_cast<int>(plan.keys.size());
     for (int k = 0; k < count && k < kMaxFilterKeys; ++k) {
@@ -76,15 +77,15 @@ ALMIKO_SSE2 CandidateBlock FindBlockSse2(const FilterPlan& plan, const char* fro
     }
     switch (count) {
         case 1:
-            return Find<1>(plan, keys, from, to);
+            return Find<1>(plan, keys, floor, from, to);
         case 2:
-            return Find<2>(plan, keys, from, to);
+            return Find<2>(plan, keys, floor, from, to);
         case 3:
-            return Find<3>(plan, keys, from, to);
+            return Find<3>(plan, keys, floor, from, to);
         case 4:
-            return Find<4>(plan, keys, from, to);
+            return Find<4>(plan, keys, floor, from, to);
         default:
-            return Find<0>(plan, keys, from, to);
+            return Find<0>(plan, keys, floor, from, to);
     }
 }
 

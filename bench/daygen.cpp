@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/charset.h"
+
 namespace bench {
 namespace {
 
@@ -129,6 +131,8 @@ bool WriteDayFile(const std::string& path, const DayFileRecipe& recipe) {
                 nextPlant += plantEvery;
             lines.Append(chunk, plant);
         }
+        if (recipe.utf8)
+            chunk = charset::Utf8From1252(chunk);
         ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
         written += chunk.size();
     }

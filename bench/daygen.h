@@ -1,6 +1,6 @@
-// Generated day files for the benchmarks: lines like the ones users keep, in Windows-1252 with
-// CR LF line ends and some ä and ö, and with one day left out so that a view of that day reads
-// the whole file without reaching the 8000-character limit.
+// Generated day files for the benchmarks: lines like the ones users keep, in Windows-1252 (or
+// UTF-8) with CR LF line ends and some ä and ö, and with one day left out so that a view of that
+// day reads the whole file without reaching the 8000-character limit.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,8 @@ struct DayFileRecipe {
     bool crlf = true;
     // Without line feeds the file is one line of the given size, its entries parted by blanks.
     bool lineFeeds = true;
+    // Each line in UTF-8 rather than Windows-1252 (the size counts the UTF-8 bytes).
+    bool utf8 = false;
 };
 
 // The file's content; false when it cannot be written.

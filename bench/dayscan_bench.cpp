@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
                                      true);
         benchmark::RegisterBenchmark((name + "/search").c_str(), Compose, dir, "ZEPPELIN", true,
                                      false);
+        benchmark::RegisterBenchmark((name + "/search-non-ascii").c_str(), Compose, dir,
+                                     "\xC4\xC4NESTYS", true, false);
         // A common word fills the view's 8000 characters within the first few kilobytes.
         benchmark::RegisterBenchmark((name + "/capped-search").c_str(), Compose, dir, "SOTA", true,
                                      false);
@@ -130,6 +132,22 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("compose/no-line-feed-100MB/search", Compose, noLineFeed,
                                      "ZEPPELIN", true, false);
     }
+    // The same lines in UTF-8, as the first start now writes them.
+    const fs::path utf8 = work / "utf-8-100MB";
+    fs::create_directory(utf8);
+    {
+        bench::DayFileRecipe recipe;
+        recipe.bytes = 100'000'000;
+        recipe.utf8 = true;
+        if (!bench::WriteDayFile(utf8 / "ALMIKO.HIS", recipe))
+            return 1;
+        benchmark::RegisterBenchmark("compose/utf-8-100MB/today", Compose, utf8, "29.02.", false,
+                                     true);
+        benchmark::RegisterBenchmark("compose/utf-8-100MB/search", Compose, utf8, "ZEPPELIN", true,
+                                     false);
+        benchmark::RegisterBenchmark("compose/utf-8-100MB/search-non-ascii", Compose, utf8,
+                                     "\xC4\xC4NESTYS", true, false);
+    }
     const fs::path big = work / "100MB" / "ALMIKO.HIS";
     for (ScanPath path : {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2}) {
         if (!almanac::dayscan::PathAvailable(path))
@@ -139,6 +157,11 @@ int main(int argc, char** argv) {
                                      std::vector<std::string_view>{"29.02.", "VVV4", "KK29"}, 0, 0);
         benchmark::RegisterBenchmark((name + "/search").c_str(), Scan, big, path,
                                      std::vector<std::string_view>{"ZEPPELIN"}, 0, 0);
+        // A word with letters above ASCII is looked for in both encodings' bytes.
+        benchmark::RegisterBenchmark((name + "/search-non-ascii").c_str(), Scan, big, path,
+                                     std::vector<std::string_view>{"\xC4\xC4NESTYS"}, 0, 0);
+        benchmark::RegisterBenchmark((name + "/search-common-non-ascii").c_str(), Scan, big, path,
+                                     std::vector<std::string_view>{"P\xC4\xC4TTYI"}, 0, 0);
         benchmark::RegisterBenchmark((name + "/every-line").c_str(), Scan, big, path,
                                      std::vector<std::string_view>{""}, 0, 0);
         const std::string longName =

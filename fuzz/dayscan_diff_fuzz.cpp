@@ -31,8 +31,16 @@ class CollectingSink : public almanac::SelectedLineSink {
 constexpr std::size_t kChunks[] = {16, 17, 64, 100, 1000, 4096, 16 << 10};
 constexpr std::size_t kCarries[] = {1, 8, 100, 1500, 64 << 10};
 const std::vector<std::string_view> kKeyTable[] = {
-    {"KEY"},     {"24.12.", "VVV1", "KK 5"}, {"\xC4IT\xC4", "\x8A", "\x9F"}, {"A"}, {"?"}, {""},
-    {"EE", "E"}, {"\xB5\xDF", "\xFF"},
+    {"KEY"},
+    {"24.12.", "VVV1", "KK 5"},
+    {"\xC4IT\xC4", "\x8A", "\x9F"},
+    {"A"},
+    {"?"},
+    {""},
+    {"EE", "E"},
+    {"\xB5\xDF", "\xFF"},
+    {"???", "P\xC4IV\xC4"},
+    {"K?Y", "\x80\xC4"},
 };
 constexpr almanac::dayscan::ScanTuning kWhole{ScanPath::Automatic, 16 << 10, 64 << 10};
 

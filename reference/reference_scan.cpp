@@ -15,23 +15,37 @@ namespace almanac::reference {
 
 Result ScanContent(std::string_view content, std::span<const std::string_view> keys) {
     Result result;
-    std::string text(content.substr(0, content.find('\x1A')));
-    const bool nonAscii = std::any_of(text.begin(), text.end(),
-                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    // Whether the text is UTF-8 is iconv's decision, not the scanner's validator's, so that a
-    // fault in the one shows as a difference from the other.
-    const charset::iconv_reference::Decoded decoded =
-        nonAscii ? charset::iconv_reference::DecodeUtf8(text) : charset::iconv_reference::Decoded{};
-    if (decoded.valid) {
-        result.readAsUtf8 = true;
-        std::u32string_view characters = decoded.codePoints;
-        if (characters.starts_with(U'\uFEFF'))
-            characters.remove_prefix(1);
-        text.clear();
-        for (const char32_t codePoint : characters) {
-            const int byte = charset::ByteFor1252(codePoint);
-            text += byte < 0 ? '?' : static_cast<char>(byte);
+    const std::string_view whole = content.substr(0, content.find('\x1A'));
+    std::string text;
+    // Each line in its own encoding. Whether a line is UTF-8 is iconv's decision, not the
+    // scanner's validator's, so that a fault in the one shows as a difference from the other.
+    for (std::size_t at = 0; at <= whole.size();) {
+        std::size_t stop = whole.find('\n', at);
+        const bool lineFeed = stop != std::string_view::npos;
+        if (!lineFeed)
+            stop = whole.size();
+        const std::string_view line = whole.substr(at, stop - at);
+        const bool nonAscii = std::any_of(
+            line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const charset::iconv_reference::Decoded decoded =
+            nonAscii ? charset::iconv_reference::DecodeUtf8(line)
+                     : charset::iconv_reference::Decoded{};
+        if (decoded.valid) {
+            ++result.utf8Lines;
+            std::u32string_view characters = decoded.codePoints;
+            if (at == 0 && characters.starts_with(U'\uFEFF'))
+                characters.remove_prefix(1);
+            for (const char32_t codePoint : characters) {
+                const int byte = charset::ByteFor1252(codePoint);
+                text += byte < 0 ? '?' : static_cast<char>(byte);
+            }
+        } else {
+            text += line;
         }
+        if (!lineFeed)
+            break;
+        text += '\n';
+        at = stop + 1;
     }
     std::erase(text, '\r');
     if (text.empty())

@@ -17,11 +17,13 @@ struct Piece {
 
 struct Result {
     bool missing = false;
-    bool readAsUtf8 = false;
+    int utf8Lines = 0;  // lines read as UTF-8
     std::vector<Piece> selected;
 };
 
-// The pieces of a file's content that contain one of the keys.
+// The pieces of a file's content that contain one of the keys. A line is read as UTF-8 when it
+// holds a byte above ASCII and all of it is UTF-8, as iconv decides; a byte-order mark that
+// begins such a first line is skipped.
 Result ScanContent(std::string_view content, std::span<const std::string_view> keys);
 
 // The same for a file by name; anything but a readable regular file is missing.

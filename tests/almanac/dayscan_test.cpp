@@ -250,18 +250,144 @@ TEST_F(DayScanTest, LineWithoutLineFeedGoesPieceByPiece) {
     ExpectAllPathsAgree(at(length - 1500, "KEY") + "\nKEY\n", {"KEY"}, "key near the end");
 }
 
-TEST_F(DayScanTest, EncodingIsDecidedByTheWholeFile) {
-    std::string ascii;
-    while (ascii.size() < 3'000'000) ascii += " 05.03.1990  Tavallinen KEY rivi\r\n";
-    // A 1252 ä far into the file, and UTF-8 that is valid for megabytes and then is not.
-    ExpectAllPathsAgree(ascii + "P\xE4iv\xE4 KEY\n" + ascii, {"P\xC4IV\xC4", "KEY"}, "1252 late");
-    const std::string utf8 = ascii + "P\xC3\xA4iv\xC3\xA4 KEY\n" + ascii;
-    ExpectAllPathsAgree(utf8, {"P\xC4IV\xC4", "KEY"}, "UTF-8 late");
-    ExpectAllPathsAgree(utf8 + "x\xE4y\n", {"P\xC3", "KEY"}, "UTF-8 broken near the end");
-    // The reference itself reads them so: the valid file converted, the broken one as it stands.
-    const std::vector<std::string_view> word = {"P\xC4IV"};
-    EXPECT_EQ(reference::ScanContent(utf8, word).selected.at(0).text, "P\xE4iv\xE4 KEY");
-    EXPECT_TRUE(reference::ScanContent(utf8 + "x\xE4y\n", word).selected.empty());
+// Each line is read in its own encoding: UTF-8 when all of it is valid UTF-8 and it holds a
+// multi-byte character, else Windows-1252. The pieces are stated here, so that the reference is
+// held to the rule as well as the scanner to the reference.
+TEST_F(DayScanTest, EachLineIsReadInItsOwnEncoding) {
+    const std::string ae1023 = [] {
+        std::string s;
+        for (int i = 0; i < 1023; ++i) s += "\xC3\xA4";
+        return s;
+    }();
+    std::string utf8Run;
+    for (int i = 0; i < 100; ++i) utf8Run += "\xC3\xA4";
+    struct Case {
+        const char* label;
+        std::string content;
+        std::vector<std::string_view> keys;
+        std::vector<reference::Piece> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a UTF-8 line appended to a 1252 file",
+         " 24.12.1994  P\xE4iv\xE4\r\n 24.12.2020  V\xC3\xA4li \xE2\x82\xAC\n",
+         {"24.12."},
+         {{" 24.12.1994  P\xE4iv\xE4", 19}, {" 24.12.2020  V\xE4li \x80", 20}}},
+        {"a 1252 line in a UTF-8 file",
+         "\xC3\x84iti \xC3\xA4\n\xC4iti \xE4\nAiti\n",
+         {"\xC4ITI"},
+         {{"\xC4iti \xE4", 7}, {"\xC4iti \xE4", 7}}},
+        {"one stray byte makes the whole line 1252",
+         "V\xC3\xA4li \xE4\nV\xC3\xA4li\n",
+         {"V\xC4LI", "LI \xC4", "\xC3"},
+         {{"V\xC3\xA4li \xE4", 8}, {"V\xE4li", 5}}},
+        {"broken sequences: overlong, surrogate, cut by the LF, the CR, the end",
+         "\xC3\xA4 \xC0\x80\n\xC3\xA4 \xED\xA0\x80\n\xC3\xA4 \xC3\n\xC3\xA4 \xC3\r\xA4\n\xC3\xA4 "
+         "\xE2\x82",
+         {"\xC3"},
+         {{"\xC3\xA4 \xC0\x80", 6},
+          {"\xC3\xA4 \xED\xA0\x80", 7},
+          {"\xC3\xA4 \xC3", 5},
+          {"\xC3\xA4 \xC3\xA4", 6},
+          {"\xC3\xA4 \xE2\x82", 5}}},
+        {"a Ctrl-Z cuts the line's last character",
+         "\xC3\xA4 KEY\n\xC3\xA4 KEY \xC3\x1A\xA4\n",
+         {"KEY"},
+         {{"\xE4 KEY", 6}, {"\xC3\xA4 KEY \xC3", 8}}},
+        {"a stray continuation byte before valid UTF-8",
+         "\x80 \xC3\xA4 KEY\n\xBF\xC3\xA4 KEY\n",
+         {"KEY"},
+         {{"\x80 \xC3\xA4 KEY", 9}, {"\xBF\xC3\xA4 KEY", 8}}},
+        {"UTF-8 for longer than a small read, then a 1252 byte",
+         utf8Run + "\xE4 KEY\n" + utf8Run + " KEY\n",
+         {"KEY"},
+         {{utf8Run + "\xE4 KEY", 206}, {std::string(100, '\xE4') + " KEY", 105}}},
+        {"characters the code page lacks, two bytes long, make a key of '?'",
+         "x\xC2\x80\xC2\x85\xC2\x9F y\nx\xC2\x80\xC2\xA0\xC2\x9F y\n",
+         {"???"},
+         {{"x??? y", 7}}},
+        {"a line of ASCII reads the same either way",
+         "KEY plain\r\n",
+         {"KEY"},
+         {{"KEY plain", 10}}},
+        {"a character the code page lacks is one '?'",
+         "\xE2\x98\x83 snow\n\xF0\x9F\x98\x80?\n",
+         {"? SNOW", "??"},
+         {{"? snow", 7}, {"??", 3}}},
+        {"a byte-order mark begins a UTF-8 first line only",
+         "\xEF\xBB\xBFKEY \xC3\xA4\n\xEF\xBB\xBFKEY\n",
+         {"KEY"},
+         {{"KEY \xE4", 6}, {"?KEY", 5}}},
+        {"a byte-order mark before a 1252 first line is text",
+         "\xEF\xBB\xBFKEY \xE4\n",
+         {"KEY"},
+         {{"\xEF\xBB\xBFKEY \xE4", 9}}},
+        {"a line of only the mark", "\xEF\xBB\xBF\nKEY\n", {""}, {{"", 1}, {"KEY", 4}}},
+        {"UTF-8 pieces count characters: 1023 and the empty piece",
+         ae1023 + "\n" + ae1023 + "\xC3\xA4\n",
+         {""},
+         {{std::string(1023, '\xE4'), 1023},
+          {"", 1},
+          {std::string(1023, '\xE4'), 1023},
+          {"\xE4", 2}}},
+        {"a 1252 line of 1023 bytes with a UTF-8 look",
+         std::string(1021, 'a') + "\xC3\xA4\xE4\n",
+         {"\xC3"},
+         {{std::string(1021, 'a') + "\xC3\xA4", 1023}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reference::ScanContent(c.content, c.keys).selected, c.expected)
+            << c.label << "\n expected\n"
+            << Describe(c.expected) << " reference\n"
+            << Describe(reference::ScanContent(c.content, c.keys).selected);
+        ExpectAllPathsAgree(c.content, c.keys, c.label);
+    }
+}
+
+// A UTF-8 line at every seam: a 1252 file of short lines around it, the line's start, its
+// characters and its LF at each offset from the real chunk's end and, in small files, from the
+// small chunks' ends; and lines long enough to be taken piece by piece.
+TEST_F(DayScanTest, Utf8LinesAtEverySeam) {
+    const std::size_t kChunk = ScanTuning{}.chunkSize;
+    const std::string utf8Line = "\xC3\x84iti \xC3\xA4 KEY \xE2\x82\xAC\xC3\xA4\n";
+    const std::string ansiLine = " 05.03.1990  \xC4iti \xE4 KEY\r\n";
+    const std::vector<std::string_view> keys = {"\xC4ITI", "\x80\xC4", "05.03."};
+    std::string body;
+    while (body.size() < kChunk - 300) body += ansiLine;
+    for (int shift = -24; shift <= 3; ++shift) {
+        std::string content = body + std::string(kChunk - body.size() + shift, 'x') + "\n" +
+                              utf8Line + ansiLine + utf8Line;
+        ExpectAllPathsAgree(content, keys,
+                            "UTF-8 line at the real seam, shift " + std::to_string(shift));
+        if (HasFatalFailure())
+            return;
+    }
+    for (std::size_t offset = 0; offset < 40; ++offset) {
+        ExpectAllPathsAgree(
+            std::string(offset, 'y') + "\n" + utf8Line + ansiLine + utf8Line + "\xC3\xA4", keys,
+            "UTF-8 line at small seams, offset " + std::to_string(offset));
+        if (HasFatalFailure())
+            return;
+    }
+    // Long lines: UTF-8 throughout, and ones that look like UTF-8 for longer than a chunk and
+    // then are not.
+    std::string longUtf8;
+    while (longUtf8.size() < kChunk + ScanTuning{}.carryLimit + 3000) longUtf8 += "\xC3\xA4iti ";
+    const std::size_t pieceSeam = 5 * 1023;  // in characters; each ä is two bytes
+    for (std::size_t at : {std::size_t{0}, std::size_t{9000}, kChunk - 2, longUtf8.size() - 7}) {
+        // The chunks end inside a character and between two.
+        std::string keyed = std::string(at % 2, 'b') + longUtf8;
+        keyed.replace(at, 6, "\xC3\x84ITI ");
+        ExpectAllPathsAgree(keyed + "\n" + ansiLine, keys,
+                            "long UTF-8 line, key at " + std::to_string(at));
+        ExpectAllPathsAgree(keyed + "\xE4\n" + utf8Line, keys,
+                            "long line that is 1252 at its end, key at " + std::to_string(at));
+        ExpectAllPathsAgree(std::string(kChunk + 100, 'z') + keyed + "\x1A", keys,
+                            "long line first ASCII, key at " + std::to_string(at));
+        if (HasFatalFailure())
+            return;
+    }
+    ExpectAllPathsAgree(longUtf8.substr(0, pieceSeam * 3 / 2 - 1) + "\xC3\x84ITI" + "\n", keys,
+                        "key across a UTF-8 piece seam");
 }
 
 // UTF-8 at the edges of the encoding, at every offset from the seams of small chunks and of the
@@ -366,9 +492,12 @@ TEST(DayScanFilter, EveryFilterFlagsTheSamePositions) {
         {"\xC4", "\x8A\x9F"},
         {"A", "B", "C", "D", "E"},
         {"KEY OF SIXTY-FOUR BYTES, ANCHORED ON ITS LAST ONE AT OFFSET 63 K"},
-        {"KEYS ACROSS SIXTY-FOUR BYTES ARE ANCHORED WITHIN THE FIRST SIXTY-FOUR ONLY"}};
+        {"KEYS ACROSS SIXTY-FOUR BYTES ARE ANCHORED WITHIN THE FIRST SIXTY-FOUR ONLY"},
+        {"P\xC4IV\xC4", "\x9F\x8E"},
+        {"???", "K?Y"}};
     std::mt19937 random(7);
-    const std::string alphabet = "KEYkey \r\n\x1A\x00\xE4\xC4\x8A\x9A\x9F\xFF.053VK"s;
+    const std::string alphabet =
+        "KEYkey \r\n\x1A\x00\xE4\xC4\x8A\x9A\x9F\xFF.053VK?\xC3\xA4\x84\xC5\xB8\xBD\xBE\xE2"s;
     for (int round = 0; round < 200; ++round) {
         std::string text(1 + random() % 700, ' ');
         for (char& c : text) c = alphabet[random() % alphabet.size()];
@@ -378,8 +507,9 @@ TEST(DayScanFilter, EveryFilterFlagsTheSamePositions) {
         const char* end = padded.data() + text.size();
         auto blocks = [&](dayscan::BlockFinder finder) {
             std::vector<std::pair<std::ptrdiff_t, std::uint64_t>> found;
-            for (const char* from = padded.data() + round % 3; from < end;) {
-                const dayscan::CandidateBlock block = finder(plan, from, end);
+            const char* floor = padded.data() + round % 3;
+            for (const char* from = floor; from < end;) {
+                const dayscan::CandidateBlock block = finder(plan, floor, from, end);
                 if (block.start >= end)
                     break;
                 found.push_back({block.start - padded.data(), block.mask});

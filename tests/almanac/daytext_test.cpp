@@ -247,6 +247,48 @@ TEST_F(ComposeDayTextTest, Utf8DayFileShowsLikeTheWindows1252One) {
     EXPECT_NE(foundAnsi.text.find("M\xE4nty"), std::string::npos);
 }
 
+// Each line in its own encoding: a UTF-8 line appended to a Windows-1252 file (as `echo >>`
+// writes it) and a 1252 line in a UTF-8 file show alike, a search word with letters above ASCII
+// finds its lines in both, and the total counts characters, not bytes.
+TEST_F(ComposeDayTextTest, EachLineShowsInItsOwnEncoding) {
+    const std::string ansiThenUtf8 =
+        " 24.12.0000  M\xE4nty\r\n"
+        " 24.12.0000  M\xC3\xA4nty ja \xC3\x96\xC3\xB6kk\xC3\xB6\n";
+    const std::string utf8ThenAnsi =
+        "\xEF\xBB\xBF 24.12.0000  M\xC3\xA4nty\n"
+        " 24.12.0000  M\xE4nty ja \xD6\xF6kk\xF6\r\n";
+    const std::string bothLines = "24.12. M\xE4nty\r\n24.12. M\xE4nty ja \xD6\xF6kk\xF6\r\n";
+    const struct {
+        const char* label;
+        const std::string& file;
+        const char* key;
+        bool search;
+        std::string text;
+        std::int16_t total;
+    } cases[] = {
+        {"1252 then UTF-8, the day", ansiThenUtf8, "24.12.", false,
+         "\r\n" + kNameDays + "\r\n" + bothLines + "\r\n", 19 + 28},
+        {"1252 then UTF-8, a word in both", ansiThenUtf8, "M\xC4NTY", true,
+         "Etsitty : M\xC4NTY\r\n\r\n" + kNameDays + "\r\n" + bothLines + "\r\n", 19 + 28},
+        {"1252 then UTF-8, a word in the UTF-8 line", ansiThenUtf8, "\xD6\xD6KK\xD6", true,
+         "Etsitty : \xD6\xD6KK\xD6\r\n\r\n" + kNameDays +
+             "\r\n24.12. M\xE4nty ja \xD6\xF6kk\xF6\r\n\r\n",
+         28},
+        {"UTF-8 then 1252, the day", utf8ThenAnsi, "24.12.", false,
+         "\r\n" + kNameDays + "\r\n" + bothLines + "\r\n", 19 + 28},
+        {"UTF-8 then 1252, a word in the 1252 line", utf8ThenAnsi, "JA \xD6\xD6", true,
+         "Etsitty : JA \xD6\xD6\r\n\r\n" + kNameDays +
+             "\r\n24.12. M\xE4nty ja \xD6\xF6kk\xF6\r\n\r\n",
+         28},
+    };
+    for (const auto& c : cases) {
+        Write("ALMIKO.NIM", c.file);
+        const Composed composed = Compose(c.key, c.search, false);
+        EXPECT_EQ(composed.text, c.text) << c.label;
+        EXPECT_EQ(composed.scanTotal, c.total) << c.label;
+    }
+}
+
 TEST(CopyField, FixedColumnsOfALine) {
     const struct {
         const char* src;

@@ -109,6 +109,38 @@ TEST_F(CliTest, SearchWordInCapitals) {
     }
 }
 
+// A search word with letters above ASCII finds its lines whichever encoding each line is in: a
+// UTF-8 line appended to a Windows-1252 file shows right beside the 1252 ones.
+TEST_F(CliTest, SearchFindsItsWordInEitherEncoding) {
+    WriteSampleFiles();
+    Write(
+        "ALMIKO.MUI",
+        " 12.06.0000  Kuusen m\xE4nty\r\n"
+        " 13.06.0000  M\xC3\xA4nty kaadettu \xE2\x80\x93 \xC3\x84LYP\xC3\x84\xC3\x84ST\xC3\xB6\n");
+    const std::string both =
+        "MUISTA:\n12.06. Kuusen m\u00e4nty\n"
+        "13.06. M\u00e4nty kaadettu \u2013 \u00c4LYP\u00c4\u00c4ST\u00f6\n\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"search", "m\u00e4nty"}, "Etsitty : M\u00c4NTY\n\n" + both},
+        {{"search", "M\u00c4NTY"}, "Etsitty : M\u00c4NTY\n\n" + both},
+        {{"search", "m\xE4nty"}, "Etsitty : M\u00c4NTY\n\n" + both},  // typed in Windows-1252
+        {{"search", "\u00e4lyp\u00e4\u00e4st\u00f6"},
+         "Etsitty : \u00c4LYP\u00c4\u00c4ST\u00d6\n\nMUISTA:\n"
+         "13.06. M\u00e4nty kaadettu \u2013 \u00c4LYP\u00c4\u00c4ST\u00f6\n\n"},
+        {{"--raw", "search", "kaadettu"},
+         "Etsitty : KAADETTU\r\n\r\nMUISTA:\r\n13.06. M\xE4nty kaadettu \x96 "
+         "\xC4LYP\xC4\xC4ST\xF6\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunWith(c.args);
+        EXPECT_EQ(run.status, 0) << Joined(c.args);
+        EXPECT_EQ(run.out, c.out) << Joined(c.args);
+    }
+}
+
 TEST_F(CliTest, InputTheProgramWouldRefuse) {
     WriteSampleFiles();
     const std::vector<std::string> cases[] = {

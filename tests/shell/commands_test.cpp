@@ -101,6 +101,21 @@ TEST_F(ShellTest, SearchShowsEveryLineWithTheWord) {
     EXPECT_STREQ(globals::CurrentKey, "JOULU");
 }
 
+// A word typed with ä finds it in a Windows-1252 line and in a UTF-8 line appended to the file.
+TEST_F(ShellTest, SearchFindsTheWordInEitherEncoding) {
+    Start();
+    WriteFile("ALMIKO.SAN",
+              " 07.12.0000  P\xE4iv\xE4 p\xE4iv\xE4lt\xE4\r\n"
+              " 09.12.0000  Uusi p\xC3\xA4iv\xC3\xA4 \xE2\x82\xAC\n");
+    AnswerInputBox("p\xE4iv\xE4", IDOK);
+    Command(ID_SEARCH);
+    EXPECT_STREQ(globals::CurrentKey, "P\xC4IV\xC4");
+    EXPECT_EQ(Text(502),
+              "Etsitty : P\xC4IV\xC4\r\n\r\nP\xC4IV\xC4N SANA:\r\n"
+              "07.12. P\xE4iv\xE4 p\xE4iv\xE4lt\xE4\r\n"
+              "09.12. Uusi p\xE4iv\xE4 \x80\r\n\r\n");
+}
+
 // The shortest input each box takes: a date of three characters, a word of three letters.
 TEST_F(ShellTest, ShortestInputIsTaken) {
     Start();

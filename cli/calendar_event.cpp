@@ -1,5 +1,6 @@
 #include "cli/calendar_event.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "almanac/calendar.h"
@@ -159,7 +160,32 @@ bool IsOwnEvent(icalcomponent* event) {
 }
 
 int CopyCounter::Next(std::string_view line) {
-    return seen_[StableHash(line)]++;
+    std::uint64_t hash = StableHash(line);
+    hash += hash == 0 ? 1 : 0;
+    if (Insert(hash))
+        return 0;
+    return ++copies_[hash];
+}
+
+bool CopyCounter::Insert(std::uint64_t hash) {
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+        old.swap(slots_);
+        used_ = 0;
+        for (const std::uint64_t kept : old)
+            if (kept != 0)
+                Insert(kept);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        if (slots_[at] == hash)
+            return false;
+        if (slots_[at] == 0) {
+            slots_[at] = hash;
+            ++used_;
+            return true;
+        }
+    }
 }
 
 }  // namespace cli::calendar

@@ -67,13 +67,19 @@ Component NewCalendar();
 bool IsOwnEvent(icalcomponent* event);
 
 // Tells the copies of a line in one file apart: Next gives 0 for the first line with a text, 1
-// for the second, and so on. Holds one number per distinct line, not the lines.
+// for the second, and so on. Holds a 64-bit hash per distinct line (in a table at most half
+// full: 8–16 bytes a line), not the lines, and a count only for lines seen more than once.
 class CopyCounter {
   public:
     int Next(std::string_view line);
 
   private:
-    std::unordered_map<std::uint64_t, int> seen_;
+    // Inserts hash; false when it was there already.
+    bool Insert(std::uint64_t hash);
+
+    std::vector<std::uint64_t> slots_;  // 0 is an empty slot; a hash of 0 is stored as 1
+    std::size_t used_ = 0;
+    std::unordered_map<std::uint64_t, int> copies_;  // lines seen twice or more: copies so far
 };
 
 // FNV-1a: the same bytes give the same number on every machine and in every run.

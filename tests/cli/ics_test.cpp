@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/calendar_event.h"
 #include "cli/cli.h"
 #include "tests/cli/day_folder.h"
 #include "tests/cli/run_cli.h"
@@ -264,6 +265,20 @@ TEST_F(IcsTest, FilesChosen) {
             << list;
     }
     EXPECT_EQ(RunIcs({"today", "--files", "MUI"}).status, 2);
+}
+
+// Copies are counted per text, however many other lines come between them (the counter's table
+// grows many times over here).
+TEST(CopyCounter, CountsEachTextsCopies) {
+    cli::calendar::CopyCounter counter;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 5000; ++i) {
+            const std::string line = " 01.01.0000  " + std::to_string(i);
+            ASSERT_EQ(counter.Next(line), round) << line;
+        }
+    }
+    EXPECT_EQ(counter.Next(""), 0);
+    EXPECT_EQ(counter.Next(""), 1);
 }
 
 // The first and the last year the export takes: every date of them written right, 31.12. of

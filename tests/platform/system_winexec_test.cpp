@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -53,6 +54,31 @@ TEST(SplitCommandLine, BlanksSeparateQuotesGroup) {
     }
 }
 
+// Makes descriptor fd one that a started program could inherit (open, without close-on-exec) for
+// the life of this object, and puts it back as it was afterwards.
+class Inheritable {
+  public:
+    explicit Inheritable(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFD)) {
+        if (flags_ < 0)
+            opened_ = dup2(STDERR_FILENO, fd) == fd;
+        else
+            fcntl(fd, F_SETFD, flags_ & ~FD_CLOEXEC);
+    }
+    ~Inheritable() {
+        if (opened_)
+            close(fd_);
+        else if (flags_ >= 0)
+            fcntl(fd_, F_SETFD, flags_);
+    }
+    Inheritable(const Inheritable&) = delete;
+    Inheritable& operator=(const Inheritable&) = delete;
+
+  private:
+    int fd_;
+    int flags_;
+    bool opened_ = false;
+};
+
 // A scratch directory with a stand-in program that records how it was started.
 class WinExecTest : public ::testing::Test {
   protected:
@@ -78,17 +104,20 @@ class WinExecTest : public ::testing::Test {
     std::string Recorder(const std::string& name) {
         std::string program = dir_ + "/" + name;
         std::ofstream script(program);
-        script << "#!/bin/sh\n"
-                  "out='"
-               << program
-               << ".out'\n"
-                  "PATH=/usr/bin:/bin\n"
-                  "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
-                  "  echo \"stdin $(readlink /proc/$$/fd/0)\"\n"
-                  "  echo \"session $(cut -d' ' -f6 /proc/$$/stat) pid $$\"\n"
-                  "  [ -e /proc/$$/fd/57 ] && echo \"inherited descriptor 57\"\n"
-                  "} > \"$out.tmp\"\n"
-                  "mv \"$out.tmp\" \"$out\"\n";
+        script
+            << "#!/bin/sh\n"
+               "out='"
+            << program
+            << ".out'\n"
+               "PATH=/usr/bin:/bin\n"
+               // First, before the shell opens anything of its own.
+               "for fd in 3 4 57; do [ -e /proc/$$/fd/$fd ] && inherited=\"$inherited $fd\"; done\n"
+               "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
+               "  echo \"stdin $(readlink /proc/$$/fd/0)\"\n"
+               "  echo \"session $(cut -d' ' -f6 /proc/$$/stat) pid $$\"\n"
+               "  [ -n \"$inherited\" ] && echo \"inherited descriptors$inherited\"\n"
+               "} > \"$out.tmp\"\n"
+               "mv \"$out.tmp\" \"$out\"\n";
         script.close();
         EXPECT_EQ(chmod(program.c_str(), 0755), 0);
         return program;
@@ -118,13 +147,16 @@ class WinExecTest : public ::testing::Test {
 
 TEST_F(WinExecTest, EditorWithItsOwnArgumentsGetsTheFileName) {
     const std::string editor = Recorder("editor");
-    // A descriptor of ours without close-on-exec, as a library might leave one.
-    ASSERT_EQ(dup2(STDERR_FILENO, 57), 57);
-    // The editor setting, one blank, and the editor argument with its own leading blank.
-    const std::string line = "\"" + editor + "\" --flag" + " " + " ALMIKO.SYN";
-    EXPECT_GE(WinExec(line.c_str(), SW_SHOW), 32u);
-    close(57);
-    const std::string recorded = Recorded(editor);
+    // Descriptors of ours without close-on-exec, as a library might leave them: the lowest one a
+    // program could inherit, the next, and a high one.
+    std::string recorded;
+    {
+        const Inheritable lowest(3), next(4), high(57);
+        // The editor setting, one blank, and the editor argument with its own leading blank.
+        const std::string line = "\"" + editor + "\" --flag" + " " + " ALMIKO.SYN";
+        EXPECT_GE(WinExec(line.c_str(), SW_SHOW), 32u);
+        recorded = Recorded(editor);
+    }
     EXPECT_EQ(recorded.find("inherited"), std::string::npos) << recorded;
     EXPECT_EQ(Arguments(recorded), "[--flag]\n[ALMIKO.SYN]\n");
     EXPECT_NE(recorded.find("stdin /dev/null\n"), std::string::npos) << recorded;

@@ -4,6 +4,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <cmath>
+#include <string>
+
 #include "charset/charset.h"
 #include "charset/literal.h"
 #include "platform/system/profile.h"
@@ -104,6 +108,64 @@ TEST_F(EditFilesTest, TheDialogIsLaidOutAsItsTemplate) {
     });
     ClickControl(window_->EditFilesButton);
     EXPECT_TRUE(AllAnswersUsed());
+}
+
+// The radio buttons at every scale: each edge stands at its laid-out place times the scale, so
+// that they follow one another from top to bottom in the order of the files in the views; Tab
+// takes them in the template's order, from the birthdays that the dialog opens on, and Space
+// chooses the one Tab reached.
+TEST_F(EditFilesTest, TheRadioButtonsStandAtTheirScaledPlacesAndTabTakesThemInTemplateOrder) {
+    struct Radio {
+        int id;
+        RECT rect;  // in the program's own pixels, as laid out
+    };
+    const Radio onScreen[] = {
+        {ID_NAMEDAYS, {35, 35, 147, 56}},    {ID_HISTORY, {35, 54, 147, 75}},
+        {ID_BIRTHDAYS, {35, 75, 147, 96}},   {ID_REMINDERS, {35, 96, 147, 117}},
+        {ID_WORDOFDAY, {35, 117, 147, 138}},
+    };
+    struct Stop {
+        int id;
+        const char* file;  // SelectedFile once chosen
+    };
+    const Stop tabOrder[] = {{ID_NAMEDAYS, " ALMIKO.NIM"},
+                             {ID_HISTORY, " ALMIKO.HIS"},
+                             {ID_REMINDERS, " ALMIKO.MUI"},
+                             {ID_WORDOFDAY, " ALMIKO.SAN"}};
+    constexpr unsigned kTab = 0xFF09;
+    constexpr unsigned kSpace = 0x20;
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        platform::UseScaleForTesting(scale);
+        Start();
+        AnswerNextModal([&](const Modal& modal) {
+            auto at = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
+            int above = 0;
+            for (const Radio& radio : onScreen) {
+                SCOPED_TRACE(radio.id);
+                const RECT rect = platform::ScreenRectOf(GetDlgItem(modal.Dialog(), radio.id));
+                EXPECT_EQ((std::array{rect.left, rect.top, rect.right, rect.bottom}),
+                          (std::array{at(radio.rect.left), at(radio.rect.top), at(radio.rect.right),
+                                      at(radio.rect.bottom)}));
+                EXPECT_GT(rect.top, above) << "not below the one before";
+                above = rect.top;
+            }
+            for (const Stop& stop : tabOrder) {
+                platform::PressKeyForTesting(kTab);
+                platform::PressKeyForTesting(kSpace);
+                const auto* radio =
+                    dynamic_cast<TRadioButton*>(GetDlgItem(modal.Dialog(), stop.id));
+                ASSERT_NE(radio, nullptr);
+                EXPECT_EQ(radio->GetCheck(), BF_CHECKED) << "Tab did not reach radio " << stop.id;
+                EXPECT_STREQ(globals::SelectedFile, stop.file);
+            }
+            modal.Click(IDCANCEL);
+        });
+        ClickControl(window_->EditFilesButton);
+        EXPECT_TRUE(AllAnswersUsed());
+        app_.reset();
+    }
+    platform::UseScaleForTesting(1.0);
 }
 
 // The editor gets the setting's own words and the chosen file's name as its last argument.

@@ -68,15 +68,37 @@ std::string Utf8WithLineFeeds(std::string_view text) {
     return copy;
 }
 
-// Writes the user's copy of one sample into the folder being built. A sample that is missing or
-// no regular file is left out; false when the copy cannot be written (a full disk).
+// Writes the user's copy of one sample, whole or not at all, and never over a file that is
+// there. A sample that is missing or no regular file is left out; false when the copy cannot be
+// written (a full disk).
 bool CopySample(const std::string& from, const std::string& to) {
     const std::optional<files::FileStart> sample = files::ReadRegularFile(from, kMaxSampleBytes);
     if (!sample || sample->cut)
         return true;
-    files::Descriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    return out && files::WriteAll(out.get(), Utf8WithLineFeeds(sample->bytes)) &&
-           fsync(out.get()) == 0 && out.Close();
+    files::NewFile copy;
+    return copy.Create(to, 0600) && copy.Write(Utf8WithLineFeeds(sample->bytes)) && copy.Publish();
+}
+
+// A first start of an earlier version that was cut short left the user's folder with some of
+// the almanac files and the copy it was making under the name "ALMIKO.HIS.part". Where such a
+// name is there, the copies that are missing are made and the leftover removed; a file the
+// folder holds is never touched, and without a leftover the folder is the user's as it stands.
+void CompleteEarlierFirstStart(const std::string& folder, const std::string& samples) {
+    bool interrupted = false;
+    for (const DayFile& file : DayFileTable) {
+        struct stat info {};
+        const std::string partial = DayFilePath(folder, file) + ".part";
+        if (IsAlmanacFile(file) && lstat(partial.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            unlink(partial.c_str());
+            interrupted = true;
+        }
+    }
+    for (const DayFile& file : DayFileTable) {
+        struct stat info {};
+        const std::string copy = DayFilePath(folder, file);
+        if (interrupted && IsAlmanacFile(file) && lstat(copy.c_str(), &info) != 0)
+            CopySample(DayFilePath(samples, file), copy);
+    }
 }
 
 // Builds the user's folder under a name beside it and renames it into place whole, so that the
@@ -170,8 +192,13 @@ bool IsAlmanacFile(const DayFile& file) {
 bool PrepareUserFolder(std::string folder, const std::string& samples) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     struct stat info {};
-    if (folder.empty() || lstat(folder.c_str(), &info) == 0)
+    if (folder.empty())
         return true;
+    if (lstat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            CompleteEarlierFirstStart(folder, samples);
+        return true;
+    }
     return files::MakePrivateFolder(files::FolderOf(folder)) && BuildUserFolder(folder, samples);
 }
 

@@ -68,7 +68,9 @@ bool IsAlmanacFile(const DayFile& file);
 // line ends; a line of a sample that is not UTF-8 is Windows-1252. The folder is built beside
 // its place (".almiko.new") and renamed into place whole, so that it is either complete or
 // absent; what an interrupted build left is removed and the folder built anew at the next
-// start. A folder that exists is left as it is. A sample that is missing or no regular file is
+// start. A folder that exists is left as it is, except that what an earlier version's cut-short
+// first start left there (a copy under the name "ALMIKO.HIS.part") is completed: the missing
+// copies are made and the leftover removed. A sample that is missing or no regular file is
 // left out. False when the folder is still missing (it could not be made, or a copy could not
 // be written: a full disk).
 bool PrepareUserFolder(std::string folder, const std::string& samples);

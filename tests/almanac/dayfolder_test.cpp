@@ -278,6 +278,34 @@ TEST_F(DayFolderTest, FirstStartMakesTheFolderAndCopiesTheAlmanacFiles) {
     EXPECT_TRUE(fs::is_empty(odd));
 }
 
+// What a cut-short first start of the earlier version left (a folder with some files and a
+// ".part" copy) is completed: the missing copies made, the leftover gone, the files there kept.
+TEST_F(DayFolderTest, EarlierInterruptedFirstStartIsCompleted) {
+    const fs::path samples = root_ / "samples";
+    fs::create_directories(samples);
+    for (const char* name : {"ALMIKO.NIM", "ALMIKO.HIS", "ALMIKO.SYN", "ALMIKO.MUI", "ALMIKO.SAN"})
+        std::ofstream(samples / name, std::ios::binary) << " 24.12.0000  " << name << "\r\n";
+    const fs::path user = root_ / "home/almiko";
+    fs::create_directories(user);
+    std::ofstream(user / "ALMIKO.NIM") << "omat\n";
+    std::ofstream(user / "ALMIKO.HIS.part") << " 24.12.0000  ALM";
+    std::ofstream(user / "ALMIKO.MUI.part") << "not ours";
+    std::ofstream(user / "ALMIKO.SYN.part.bak") << "the user's";
+    ASSERT_TRUE(almanac::PrepareUserFolder(user.string(), samples.string()));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(user)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ALMIKO.HIS", "ALMIKO.MUI.part", "ALMIKO.NIM",
+                                               "ALMIKO.SAN", "ALMIKO.SYN", "ALMIKO.SYN.part.bak"}));
+    EXPECT_EQ(Content(user / "ALMIKO.NIM"), "omat\n");
+    EXPECT_EQ(Content(user / "ALMIKO.HIS"), " 24.12.0000  ALMIKO.HIS\n");
+
+    // Without the leftover, a file the user removed stays removed.
+    fs::remove(user / "ALMIKO.HIS");
+    ASSERT_TRUE(almanac::PrepareUserFolder(user.string(), samples.string()));
+    EXPECT_FALSE(fs::exists(user / "ALMIKO.HIS"));
+}
+
 // The copies are UTF-8 with LF line ends, line by line: a Windows-1252 line is converted, a
 // UTF-8 line is kept, and every other byte stays as it was.
 TEST_F(DayFolderTest, FirstStartCopiesAsUtf8WithLineFeeds) {

@@ -131,6 +131,32 @@ TEST_F(HelpDocumentTest, PageGivesTheViewerOnlyWhatWasChecked) {
     for (const auto& c : cases) EXPECT_EQ(platform::SafeHelpPage(c.html, dir_), c.safe) << c.html;
 }
 
+// A value is kept only where it can stand in double quotes and be read back the same: one with
+// a '"', a '<' or a line break in it, or a long one, is left out of the rebuilt tag.
+TEST_F(HelpDocumentTest, KeptValuesAreReadBackAsTheyWere) {
+    Write("a\"b.png", Png(8, 8));
+    const std::string ok = "<img src=\"" + At("ok.png") + "\"";
+    const std::string alt899(899, 'k');
+    const struct {
+        std::string html;
+        std::string safe;
+    } cases[] = {
+        {"<img src=ok.png alt='sanoi \"hei\"'>", ok + ">"},
+        {"<img src=ok.png alt='a<b'>", ok + ">"},
+        {"<img src=ok.png alt='rivi\nrivi'>", ok + ">"},
+        {"<img src=ok.png alt='rivi\rrivi'>", ok + ">"},
+        {"<img src=ok.png alt='\"'>", ok + ">"},
+        {"<img src=ok.png alt=\"sanoi 'hei'\">", ok + " alt=\"sanoi 'hei'\">"},
+        {"<img src=ok.png alt=" + alt899 + ">", ok + " alt=\"" + alt899 + "\">"},
+        {"<img src=ok.png alt=" + alt899 + "k>", ok + ">"},
+        {"<img src=ok.png align='le\"ft'>", ok + ">"},
+        {"<img src='a\"b.png' alt=Kuva>", "Kuva"},
+        {"<a href='x\"y.html' name=n>", "<a name=\"n\">"},
+        {"<a href=x.html name='n\"m'>", "<a href=\"file:" + At("x.html") + "\">"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::SafeHelpPage(c.html, dir_), c.safe) << c.html;
+}
+
 TEST(HelpLinks, OnlyFilesOnThisComputerAreFollowed) {
     const struct {
         const char* uri;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "files/descriptor.h"
@@ -47,16 +49,20 @@ unsigned Byte(const std::string& data, std::size_t at) {
     return static_cast<unsigned char>(data[at]);
 }
 
-bool SaneSides(unsigned width, unsigned height) {
+using Sides = std::optional<std::pair<unsigned, unsigned>>;
+
+Sides SaneSides(unsigned width, unsigned height) {
     const auto limit = static_cast<unsigned>(kMaxHelpImageSide);
-    return width > 0 && height > 0 && width <= limit && height <= limit;
+    if (width > 0 && height > 0 && width <= limit && height <= limit)
+        return std::pair{width, height};
+    return std::nullopt;
 }
 
-bool SafePng(const std::string& head) {
+Sides SafePng(const std::string& head) {
     static constexpr char kSignature[] = "\x89PNG\r\n\x1A\n";
     if (head.size() < 24 || head.compare(0, 8, kSignature, 8) != 0 ||
         head.compare(12, 4, "IHDR") != 0) {
-        return false;
+        return std::nullopt;
     }
     const auto big = [&](std::size_t at) {
         return Byte(head, at) << 24 | Byte(head, at + 1) << 16 | Byte(head, at + 2) << 8 |
@@ -67,13 +73,13 @@ bool SafePng(const std::string& head) {
 
 // The frame header (SOF) gives the picture's size; the markers before it are skipped by their
 // lengths.
-bool SafeJpeg(const std::string& head) {
+Sides SafeJpeg(const std::string& head) {
     if (head.size() < 4 || Byte(head, 0) != 0xFF || Byte(head, 1) != 0xD8)
-        return false;
+        return std::nullopt;
     std::size_t at = 2;
     while (at + 4 <= head.size()) {
         if (Byte(head, at) != 0xFF)
-            return false;
+            return std::nullopt;
         const unsigned marker = Byte(head, at + 1);
         if (marker == 0xFF) {  // fill byte
             ++at;
@@ -84,16 +90,27 @@ bool SafeJpeg(const std::string& head) {
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (at + 9 > head.size())
-                return false;
+                return std::nullopt;
             const unsigned height = Byte(head, at + 5) << 8 | Byte(head, at + 6);
             const unsigned width = Byte(head, at + 7) << 8 | Byte(head, at + 8);
             return SaneSides(width, height);
         }
         if (length < 2)
-            return false;
+            return std::nullopt;
         at += 2 + length;
     }
-    return false;
+    return std::nullopt;
+}
+
+// The sides of a picture that may be shown (IsSafeHelpImage), by its header.
+Sides SafeImageSides(const std::string& path) {
+    if (!IsSaneFile(path, kMaxHelpImageBytes))
+        return std::nullopt;
+    const std::optional<std::string> head = ReadSane(path, kMaxHelpImageBytes, 64 << 10);
+    if (!head)
+        return std::nullopt;
+    const Sides png = SafePng(*head);
+    return png ? png : SafeJpeg(*head);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -194,24 +211,38 @@ std::string InFolder(const std::string& folder, const std::string& path) {
     return folder.back() == '/' ? folder + path : folder + "/" + path;
 }
 
+// A picture the page may show, as a tag, or its alt text. pixels counts what the viewer holds of
+// the page's pictures (each as its file has it, and at the size the page asks for).
 std::string SafeImage(std::string_view inside, const std::string& folder,
-                      std::vector<std::string>* pictures) {
+                      std::vector<std::string>* pictures, std::uint64_t& pixels) {
     const std::vector<Attribute> attributes = Attributes(inside);
     const Attribute* source = Find(attributes, "src");
     const Attribute* alt = Find(attributes, "alt");
+    const std::string altText = alt != nullptr ? EscapeHtml(alt->value) : std::string();
     const std::string path = source != nullptr && !LeavesTheComputer(source->value)
                                  ? InFolder(folder, WithoutFileScheme(source->value))
                                  : std::string();
-    if (!path.starts_with('/') || !Quotable(path) || !IsSafeHelpImage(path))
-        return alt != nullptr ? EscapeHtml(alt->value) : std::string();
-    if (pictures != nullptr)
-        pictures->push_back(path);
+    if (!path.starts_with('/') || !Quotable(path))
+        return altText;
+    const Sides sides = SafeImageSides(path);
+    if (!sides)
+        return altText;
     std::string tag = "<img src=\"" + path + "\"";
+    std::uint64_t asked[2] = {0, 0};
     for (const char* size : {"width", "height", "border"}) {
         const Attribute* given = Find(attributes, size);
-        if (given != nullptr && IsSize(given->value))
+        if (given != nullptr && IsSize(given->value)) {
             tag += std::string(" ") + size + "=\"" + given->value + "\"";
+            if (size[0] != 'b')
+                asked[size[0] == 'h'] = std::stoul(given->value);
+        }
     }
+    const std::uint64_t cost = std::uint64_t{sides->first} * sides->second + asked[0] * asked[1];
+    if (pixels + cost > kMaxHelpPicturePixels)
+        return altText;
+    pixels += cost;
+    if (pictures != nullptr)
+        pictures->push_back(path);
     const Attribute* align = Find(attributes, "align");
     if (align != nullptr && !align->value.empty() && align->value.size() < 16 &&
         Quotable(align->value))
@@ -239,6 +270,210 @@ std::string SafeLink(std::string_view tag, std::string_view inside, const std::s
         rebuilt += " name=\"" + name->value + "\"";
     return rebuilt + ">";
 }
+
+// A tag's name as the viewer reads it: up to a blank or the end.
+std::string_view ViewerName(std::string_view body) {
+    std::size_t end = 0;
+    while (end < body.size() && std::isspace(static_cast<unsigned char>(body[end])) == 0) ++end;
+    return body.substr(0, end);
+}
+
+// A number as the viewer reads one (atoi), kept within 0 and limit.
+int ViewerNumber(std::string_view text, int limit) {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    long number = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        number = std::min<long>(number * 10 + (text[at] - '0'), limit);
+    return negative ? 0 : static_cast<int>(number);
+}
+
+// A tag rebuilt from its name and the attributes that are kept, each in double quotes.
+std::string Rebuilt(std::string_view name, const std::vector<Attribute>& attributes,
+                    const std::function<std::string(const Attribute&)>& keep) {
+    std::string tag = "<" + std::string(name);
+    std::vector<std::string> seen;
+    for (const Attribute& attribute : attributes) {
+        // The viewer takes the first of two attributes with one name.
+        if (std::find(seen.begin(), seen.end(), attribute.name) != seen.end())
+            continue;
+        seen.push_back(attribute.name);
+        const std::string value = keep(attribute);
+        if (!value.empty() && Quotable(value) && value.size() < 64)
+            tag += " " + attribute.name + "=\"" + value + "\"";
+    }
+    return tag + ">";
+}
+
+// A width in pixels the viewer cannot grow without end: a share of the page ('%') would widen
+// the page it is a share of, each time the viewer lays it out again.
+std::string KeepPixels(const Attribute& attribute) {
+    return IsSize(attribute.value) ? attribute.value : std::string();
+}
+
+// The page as the viewer is given it, within what the viewer can lay out and draw: each limit
+// passed ends the page there.
+class BoundedPage {
+  public:
+    explicit BoundedPage(std::size_t expected) { page_.reserve(expected); }
+
+    // Appends text (no tag in it); false when the page ends in it.
+    bool Text(std::string_view text) {
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            const char c = text[at];
+            const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+            if (pre_ ? c == '\n' : blank) {
+                run_ = 0;
+                line_ = 0;
+            } else {
+                const std::size_t width = pre_ && c == '\t' ? 8 : 1;
+                run_ += width;
+                line_ += width;
+                // A word or a line of preformatted text longer than a few words can be wider
+                // than the page, and each one that is makes the viewer lay out the page again.
+                if (line_ > kLongHelpWordBytes && line_ - width <= kLongHelpWordBytes && !Wide()) {
+                    return End();
+                }
+                if (run_ > kMaxHelpWordBytes)
+                    return End();
+            }
+            if (!Fits(1))
+                return End();
+            // The viewer takes "&#" up to the next ';' wherever it is, tags and all.
+            if (c == '&' && at + 1 < text.size() && text[at + 1] == '#' &&
+                text.find(';', at) == std::string_view::npos) {
+                if (!Fits(5))
+                    return End();
+                page_ += "&amp;";
+                continue;
+            }
+            page_ += c;
+        }
+        return true;
+    }
+
+    // Appends a tag the viewer reads by that name (lower case), rebuilt where the viewer would
+    // take its attributes beyond its limits; false when the page ends before it.
+    bool Tag(const std::string& name, std::string_view tag) {
+        // The viewer could find a tag inside a tag that it skips part of (an entity reaching
+        // into it): a tag with another in it is left out, unless it is rebuilt.
+        const bool rebuilds = name == "td" || name == "th" || name == "table" || name == "font";
+        if (!rebuilds && tag.find('<', 1) != std::string_view::npos)
+            return true;
+        if (++elements_ > kMaxHelpElements)
+            return End();
+        run_ = 0;
+        if (!pre_)
+            line_ = 0;
+        std::string rebuilt;
+        std::string_view inside = tag.substr(std::min(tag.size(), 1 + name.size()));
+        if (inside.ends_with('>'))
+            inside.remove_suffix(1);
+        if (name == "td" || name == "th") {
+            const std::vector<Attribute> attributes = Attributes(inside);
+            const Attribute* span = Find(attributes, "colspan");
+            const int columns =
+                std::max(1, span != nullptr ? ViewerNumber(span->value, kMaxHelpColumns + 1) : 1);
+            if (columns_ + columns > kMaxHelpColumns)
+                return End();
+            columns_ += columns;
+            rebuilt = Rebuilt(name, attributes, [&](const Attribute& attribute) {
+                if (attribute.name == "colspan")
+                    return columns > 1 ? std::to_string(columns) : std::string();
+                if (attribute.name == "width")
+                    return KeepPixels(attribute);
+                return attribute.name == "bgcolor" || attribute.name == "align" ||
+                               attribute.name == "valign"
+                           ? attribute.value
+                           : std::string();
+            });
+            tag = rebuilt;
+        } else if (name == "table") {
+            if (depth_ + 1 > kMaxHelpTableDepth || !Wide())
+                return End();
+            ++depth_;
+            columns_ = 0;
+            rebuilt = Rebuilt(name, Attributes(inside), [](const Attribute& attribute) {
+                if (attribute.name == "width" || attribute.name == "cellpadding" ||
+                    attribute.name == "cellspacing")
+                    return KeepPixels(attribute);
+                if (attribute.name == "border")
+                    return std::to_string(ViewerNumber(attribute.value, 255));
+                return attribute.name == "bgcolor" || attribute.name == "align" ? attribute.value
+                                                                                : std::string();
+            });
+            tag = rebuilt;
+        } else if (name == "/table") {
+            depth_ = std::max(0, depth_ - 1);
+        } else if (name == "tr" || name == "/tr") {
+            columns_ = 0;
+        } else if (name == "font") {
+            // Sizes 1 to 7 as they are; any other, or one relative to the text around it, could
+            // grow past every font there is, and the toolkit gives up when it finds none.
+            rebuilt = Rebuilt(name, Attributes(inside), [](const Attribute& attribute) {
+                if (attribute.name == "size")
+                    return attribute.value.size() == 1 && attribute.value[0] >= '1' &&
+                                   attribute.value[0] <= '7'
+                               ? attribute.value
+                               : std::string();
+                return attribute.name == "color" || attribute.name == "face" ? attribute.value
+                                                                             : std::string();
+            });
+            tag = rebuilt;
+        } else if (name == "img") {
+            if (!Wide())
+                return End();
+        } else if (name == "pre") {
+            pre_ = true;
+            line_ = 0;
+        } else if (name == "/pre") {
+            pre_ = false;
+        }
+        if (!Fits(tag.size()))
+            return End();
+        page_.append(tag);
+        return true;
+    }
+
+    std::string Take() { return std::move(page_); }
+
+    std::uint64_t pixels = 0;  // SafeImage's
+
+  private:
+    // Counts one more thing that can be wider than the page; false past the limit.
+    bool Wide() { return ++wide_ <= kMaxHelpWideItems; }
+    bool Fits(std::size_t bytes) const { return page_.size() + bytes <= kMaxHelpPageBytes; }
+    // Ends the page, not within a character of several bytes.
+    bool End() {
+        std::size_t lead = page_.size();
+        while (lead > 0 && page_.size() - lead < 3 &&
+               (static_cast<unsigned char>(page_[lead - 1]) & 0xC0) == 0x80) {
+            --lead;
+        }
+        if (lead > 0) {
+            const auto first = static_cast<unsigned char>(page_[lead - 1]);
+            const std::size_t length = first >= 0xF0   ? 4
+                                       : first >= 0xE0 ? 3
+                                       : first >= 0xC0 ? 2
+                                                       : 1;
+            if (page_.size() - (lead - 1) < length)
+                page_.resize(lead - 1);
+        }
+        return false;
+    }
+
+    std::string page_;
+    std::size_t elements_ = 0;
+    std::size_t run_ = 0;   // bytes of the word (in preformatted text, of the line) so far
+    std::size_t line_ = 0;  // of the word, or of the preformatted line across tags
+    std::size_t wide_ = 0;
+    int columns_ = 0;
+    int depth_ = 0;
+    bool pre_ = false;
+};
 
 }  // namespace
 
@@ -275,24 +510,21 @@ std::optional<std::string> ReadHelpDocument(const std::string& path) {
 }
 
 bool IsSafeHelpImage(const std::string& path) {
-    if (!IsSaneFile(path, kMaxHelpImageBytes))
-        return false;
-    const std::optional<std::string> head = ReadSane(path, kMaxHelpImageBytes, 64 << 10);
-    return head.has_value() && (SafePng(*head) || SafeJpeg(*head));
+    return SafeImageSides(path).has_value();
 }
 
 std::string SafeHelpPage(std::string_view html, const std::string& folder,
                          std::vector<std::string>* pictures) {
-    std::string page;
-    page.reserve(html.size());
+    // The viewer reads a page up to its first NUL.
+    html = html.substr(0, html.find('\0'));
+    BoundedPage page(std::min(html.size(), kMaxHelpPageBytes));
     std::size_t at = 0;
     while (at < html.size()) {
         const std::size_t open = html.find('<', at);
-        if (open == std::string_view::npos) {
-            page.append(html.substr(at));
+        if (!page.Text(html.substr(at, open == std::string_view::npos ? open : open - at)) ||
+            open == std::string_view::npos) {
             break;
         }
-        page.append(html.substr(at, open - at));
         // The viewer ends a tag at its first '>', quotes or not.
         const std::size_t close = html.find('>', open);
         const std::size_t end = close == std::string_view::npos ? html.size() : close + 1;
@@ -304,15 +536,20 @@ std::string SafeHelpPage(std::string_view html, const std::string& folder,
                    (body.size() == name.size() ||
                     !std::isalnum(static_cast<unsigned char>(body[name.size()])));
         };
-        if (named("img"))
-            page += SafeImage(body.substr(3), folder, pictures);
-        else if (named("a"))
-            page += SafeLink(tag, body.substr(1), folder);
-        else
-            page.append(tag);
+        bool more = true;
+        if (named("img")) {
+            const std::string safe = SafeImage(body.substr(3), folder, pictures, page.pixels);
+            more = safe.starts_with("<img") ? page.Tag("img", safe) : page.Text(safe);
+        } else if (named("a")) {
+            more = page.Tag("a", SafeLink(tag, body.substr(1), folder));
+        } else {
+            more = page.Tag(Lower(ViewerName(body)), tag);
+        }
+        if (!more)
+            break;
         at = end;
     }
-    return page;
+    return page.Take();
 }
 
 std::optional<std::string> LinkedFile(std::string_view uri) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,25 @@ inline constexpr std::size_t kMaxHelpDocumentBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kMaxHelpImageBytes = std::size_t{4} << 20;
 // The largest side of a picture, in pixels, as its file gives it and as the page may ask for it.
 inline constexpr int kMaxHelpImageSide = 4096;
+
+// What the page given to the viewer keeps within, so that the viewer can neither overrun its own
+// tables nor take seconds to lay the page out or draw it; the page ends where it would pass one.
+// Its bytes, and its tags:
+inline constexpr std::size_t kMaxHelpPageBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kMaxHelpElements = 5000;
+// The bytes of a word, or of preformatted text between two tags or line breaks (a tab counting
+// eight): the viewer draws each as one request to the X server.
+inline constexpr std::size_t kMaxHelpWordBytes = 1000;
+// Table cells in a row, counted as the viewer counts them (colspan included, and on across a
+// table inside a cell until the next row), and tables inside tables.
+inline constexpr int kMaxHelpColumns = 100;
+inline constexpr int kMaxHelpTableDepth = 16;
+// Tables, pictures, and words or preformatted lines longer than kLongHelpWordBytes: each can be
+// wider than the page, and each that is has the viewer lay out the page again.
+inline constexpr std::size_t kLongHelpWordBytes = 40;
+inline constexpr std::size_t kMaxHelpWideItems = 64;
+// Pixels of the pictures, as their files have them and at the sizes the page asks for.
+inline constexpr std::uint64_t kMaxHelpPicturePixels = std::uint64_t{2} * 4096 * 4096;
 
 // Whether path names a regular file (links followed) of at most limit bytes. It is not opened.
 bool IsSaneFile(const std::string& path, std::size_t limit);
@@ -32,8 +52,11 @@ bool IsSafeHelpImage(const std::string& path);
 // with a size the page asks for kept only within kMaxHelpImageSide. A link (<a href>) to another
 // file is named by "file:" and its absolute path, since the viewer would take it from the working
 // folder, and so never by a name a picture has; the file is checked when the link is followed.
-// Everything else stays as it is. pictures, when given, receives the paths of the pictures let
-// through.
+// Table cells, tables and fonts are rebuilt with the attributes the viewer takes safely, "&#"
+// with no ';' after it in its text becomes "&amp;#", a tag with a '<' inside is left out, and the
+// page ends at its first NUL or where it would pass one of the limits above (a picture past the
+// pixel limit becomes its alt text). Everything else stays as it is. pictures, when given,
+// receives the paths of the pictures let through.
 std::string SafeHelpPage(std::string_view html, const std::string& folder,
                          std::vector<std::string>* pictures = nullptr);
 

@@ -216,6 +216,41 @@ TEST_F(HelpTest, AClickOnALinkShowsTheLinkedDocument) {
     EXPECT_GE(PixelsNear(0xD0, 0x10, 0x20), 16 * 16);
 }
 
+// Documents that overran the viewer's tables, made the X server refuse a request, divided by
+// zero, asked for a font that is nowhere or kept the viewer laying the page out for ever: each is
+// shown, shortened where it would pass the viewer's limits.
+TEST_F(HelpTest, DocumentsPastTheViewersLimitsShowShortened) {
+    const auto repeat = [](std::string_view piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"a row of 1000 cells", "<table><tr>" + repeat("<td>x</td>", 1000) + "</tr></table>"},
+        {"colspan=1000", "<table><tr><td colspan=1000>x</td><td>y</td></tr></table>"},
+        {"colspan=0", "<table><tr><td colspan=0>x</td><td>y</td></tr></table>"},
+        {"one word of 300,000 letters", "<p>" + std::string(300000, 'x') + "</p>"},
+        {"tables 3000 deep", repeat("<table><tr><td>", 3000) + "x"},
+        {"tables of the whole width inside each other",
+         "<table width=100%><tr><td><table width=100%><tr><td>x</td></tr></table>"},
+        {"a font size past every font", "<font size=100>x</font>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string document = "<html><body><h1>Alku</h1>" + c.body + "</body></html>";
+        Write(directory / "ALMIKO.HLP", document);
+        EXPECT_TRUE(WinHelp(window->HWindow, "ALMIKO.HLP", HELP_INDEX, 0));
+        EXPECT_EQ(Shown().rfind("<html><body><h1>Alku</h1>", 0), 0u) << Shown().substr(0, 200);
+        EXPECT_LE(Shown().size(), document.size());
+        std::vector<unsigned char> rgb;
+        int w = 0, h = 0;
+        EXPECT_TRUE(platform::HelpViewerPixels(rgb, w, h));
+    }
+}
+
 // The viewer opens over the window that asked for it.
 TEST_F(HelpTest, TheViewerOpensOverItsOwner) {
     Write(directory / "ALMIKO.HLP", "<html><body>Ohje</body></html>");

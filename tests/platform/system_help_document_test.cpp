@@ -157,6 +157,129 @@ TEST_F(HelpDocumentTest, KeptValuesAreReadBackAsTheyWere) {
     for (const auto& c : cases) EXPECT_EQ(platform::SafeHelpPage(c.html, dir_), c.safe) << c.html;
 }
 
+std::string Repeat(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// The page ends where it would pass one of the viewer's limits, and only there: each case gives
+// the page at the limit and one step past it.
+TEST(HelpPageBounds, ThePageEndsWhereItWouldPassALimit) {
+    using platform::kMaxHelpColumns;
+    const std::string word(platform::kMaxHelpWordBytes, 'x');
+    const std::string row = "<tr>" + Repeat("<td>x", kMaxHelpColumns);
+    const std::string nested = Repeat("<table><tr><td>", platform::kMaxHelpTableDepth);
+    const std::string longWord(platform::kLongHelpWordBytes + 1, 'y');
+    const std::string longWords = Repeat(longWord + " ", platform::kMaxHelpWideItems);
+    const std::string tags = Repeat("<b>", platform::kMaxHelpElements);
+    const std::string bytes = Repeat("zzz ", platform::kMaxHelpPageBytes / 4);
+    const struct {
+        std::string html;
+        std::string shown;
+    } cases[] = {
+        {"<p>" + word + " x", "<p>" + word + " x"},
+        {"<p>" + word + "x <b>", "<p>" + word},
+        {"<p>" + word + "<b>x", "<p>" + word + "<b>x"},
+        // Preformatted text is one word up to a tag or a line break; a tab counts eight.
+        {"<pre>" + std::string(platform::kMaxHelpWordBytes - 8, ' ') + "\t\nx",
+         "<pre>" + std::string(platform::kMaxHelpWordBytes - 8, ' ') + "\t\nx"},
+        {"<pre>" + std::string(platform::kMaxHelpWordBytes - 7, ' ') + "\t\nx",
+         "<pre>" + std::string(platform::kMaxHelpWordBytes - 7, ' ')},
+        {"<table>" + row + "<tr><td>y", "<table>" + row + "<tr><td>y"},
+        {"<table>" + row + "<td>y", "<table>" + row},
+        {"<table><tr><td colspan=100>x<tr><td colspan=\"99\"><td>",
+         "<table><tr><td colspan=\"100\">x<tr><td colspan=\"99\"><td>"},
+        {"<table><tr><td colspan=101>x", "<table><tr>"},
+        // A span the viewer cannot take counts one.
+        {"<table><tr>" + Repeat("<td colspan=0>", 100) + "<td>",
+         "<table><tr>" + Repeat("<td>", 100)},
+        // Every row starts the count again, and so does every table.
+        {"<table>" + row + "</tr><td>y", "<table>" + row + "</tr><td>y"},
+        {"<table><tr><td><table>" + Repeat("<td>", 100),
+         "<table><tr><td><table>" + Repeat("<td>", 100)},
+        {"<table><tr><td colspan=99><td colspan=2>", "<table><tr><td colspan=\"99\">"},
+        // The viewer counts on across a table inside a cell, up to the next row.
+        {"<table><tr><td><table><tr>" + Repeat("<td>", 100) + "</table><td>",
+         "<table><tr><td><table><tr>" + Repeat("<td>", 100) + "</table>"},
+        {"<table><tr><td><table><tr>" + Repeat("<td>", 100) + "</table><tr><td>",
+         "<table><tr><td><table><tr>" + Repeat("<td>", 100) + "</table><tr><td>"},
+        {nested + "x</table><table>", nested + "x</table><table>"},
+        {nested + "<table>", nested},
+        {longWords + "y", longWords + "y"},
+        {longWords + longWord, longWords + longWord.substr(1)},
+        {Repeat(std::string(platform::kLongHelpWordBytes, 'w') + " ", 100),
+         Repeat(std::string(platform::kLongHelpWordBytes, 'w') + " ", 100)},
+        {tags, tags},
+        {tags + "<i>x", tags},
+        {bytes, bytes},
+        {bytes + "z", bytes},
+        // Not within a character of several bytes.
+        {bytes.substr(1) + "\xC3\xA4", bytes.substr(1)},
+        {bytes.substr(2) + "\xC3\xA4", bytes.substr(2) + "\xC3\xA4"},
+        // The viewer reads up to the first NUL.
+        {std::string("<p>a\0<img src=fifo>", 20), "<p>a"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = platform::SafeHelpPage(c.html, "/tmp");
+        EXPECT_EQ(shown.size(), c.shown.size()) << c.html.substr(0, 80);
+        EXPECT_TRUE(shown == c.shown) << c.html.substr(0, 80) << "\n" << shown.substr(0, 200);
+    }
+}
+
+// Cells, tables and fonts keep only what the viewer takes safely: a span it would divide by or
+// count backwards with, a share of the page that widens the page, a font size past every font.
+TEST(HelpPageBounds, AttributesTheViewerCannotTakeAreLeftOut) {
+    const struct {
+        std::string html;
+        std::string safe;
+    } cases[] = {
+        {"<td colspan=0>", "<td>"},
+        {"<td colspan=-3>", "<td>"},
+        {"<td colspan=abc>", "<td>"},
+        {"<td colspan>", "<td>"},
+        {"<TH COLSPAN=' 2x' ALIGN=right>", "<th colspan=\"2\" align=\"right\">"},
+        {"<td colspan=1 colspan=50>", "<td>"},
+        {"<td width=50% bgcolor=red onclick=x>", "<td bgcolor=\"red\">"},
+        {"<td width=4096 valign=top>", "<td width=\"4096\" valign=\"top\">"},
+        {"<td width=4097>", "<td>"},
+        {"<table width=100% border=1>", "<table border=\"1\">"},
+        {"<table width=600 border=x>", "<table width=\"600\" border=\"0\">"},
+        {"<table border=1000>", "<table border=\"255\">"},
+        {"<font size=7 color=red face=sans>", "<font size=\"7\" color=\"red\" face=\"sans\">"},
+        {"<font size=8>", "<font>"},
+        {"<font size=0>", "<font>"},
+        {"<font size=+1>", "<font>"},
+        {"<font size=100>", "<font>"},
+        // "&#" takes the viewer to the next ';', wherever that is.
+        {"<p>&#65 <tr>;", "<p>&amp;#65 <tr>;"},
+        {"<p>&#65;<tr>&#66", "<p>&#65;<tr>&amp;#66"},
+        {"<p>&amp; &lt;", "<p>&amp; &lt;"},
+        // A tag with another inside it is left out.
+        {"<b x=\"<img src=fifo>\">y", "\">y"},
+        {"<a href=\"#x\" <tr>", ""},
+        {"<td <tr> colspan=2>", "<td> colspan=2>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::SafeHelpPage(c.html, "/tmp"), c.safe) << c.html;
+}
+
+// Pictures are let through while what the viewer holds of them stays within its pixel limit;
+// past it they show their alt text.
+TEST_F(HelpDocumentTest, PicturesStayWithinThePixelLimit) {
+    Write("big.png", Png(platform::kMaxHelpImageSide, platform::kMaxHelpImageSide));
+    const std::string big = "<img src=\"" + At("big.png") + "\">";
+    EXPECT_EQ(
+        platform::SafeHelpPage("<img src=big.png><img src=big.png><img src=big.png alt=3>", dir_),
+        big + big + "3");
+    // A size the page asks for is held besides the picture's own.
+    EXPECT_EQ(
+        platform::SafeHelpPage("<img src=big.png width=1 height=1><img src=big.png alt=2>", dir_),
+        "<img src=\"" + At("big.png") + "\" width=\"1\" height=\"1\">2");
+    EXPECT_EQ(platform::SafeHelpPage("<img src=big.png width=1><img src=big.png alt=2>", dir_),
+              "<img src=\"" + At("big.png") + "\" width=\"1\"><img src=\"" + At("big.png") +
+                  "\" alt=\"2\">");
+}
+
 TEST(HelpLinks, OnlyFilesOnThisComputerAreFollowed) {
     const struct {
         const char* uri;

@@ -75,6 +75,10 @@ std::optional<std::string> FindProfileValue(std::string_view content, std::strin
 // whole lines. Nothing when UTF-16 does not decode.
 std::optional<std::string> ProfileText(std::string_view bytes, bool cut);
 
+// Whether a settings file's bytes are UTF-16, by the byte order mark, as Windows tells a Unicode
+// settings file.
+bool IsUtf16(std::string_view bytes);
+
 // `content` with `key` in `section` set to `value`, following WritePrivateProfileString's rules.
 // New lines end as the file's first line does (CR LF or LF). A value that the reading rules
 // would change (surrounding blanks, enclosing quotes) is written in quotes, so that

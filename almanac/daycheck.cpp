@@ -25,9 +25,12 @@ constexpr char kCtrlZ = 0x1A;
 
 constexpr const char* kCtrlZBeforeEnd =
     "Ctrl-Z lopettaa tiedoston tähän: sen jälkeen olevaa ei lueta"_ansi;
-constexpr const char* kMixedEncodings =
-    "tiedostossa on sekä UTF-8- että Windows-1252-merkkejä, joten se luetaan "
-    "Windows-1252-merkistönä ja tämän rivin UTF-8-merkit näkyvät väärin"_ansi;
+constexpr const char* kUtf8AmongWindows1252 =
+    "rivi on UTF-8-merkistöä ja aiemmat rivit Windows-1252-merkistöä: Almiko näyttää "
+    "kummatkin oikein, mutta muut ohjelmat voivat näyttää osan väärin"_ansi;
+constexpr const char* kWindows1252AmongUtf8 =
+    "rivi on Windows-1252-merkistöä ja aiemmat rivit UTF-8-merkistöä: Almiko näyttää "
+    "kummatkin oikein, mutta muut ohjelmat voivat näyttää osan väärin"_ansi;
 constexpr const char* kTooLong = " merkkiä: yli 1023 merkin osa näkyy omana rivinään"_ansi;
 constexpr const char* kDateOutOfPlace = "päiväys pp.kk. ei ole rivin 2.–7. merkkinä"_ansi;
 constexpr const char* kNoSuchDate = " ei ole missään kalenterissa"_ansi;
@@ -188,13 +191,6 @@ std::optional<LineFinding> CheckFields(std::string_view line) {
     return std::nullopt;
 }
 
-// A line that holds a multi-byte UTF-8 sequence and nothing that is not UTF-8.
-bool LooksLikeUtf8(std::string_view line) {
-    charset::Utf8Validator validator;
-    validator.Feed(line);
-    return validator.Complete() && validator.SawMultiByte();
-}
-
 }  // namespace
 
 namespace {
@@ -207,7 +203,6 @@ constexpr std::size_t kHeldLimit = 4 * kLineLimit + 4;
 
 // What the first reading learns about the whole file.
 struct FileFacts {
-    bool utf8 = false;      // valid UTF-8 with a multi-byte character before the Ctrl-Z
     std::uint64_t end = 0;  // bytes before the first Ctrl-Z
     int ctrlZLine = 0;      // the line of a Ctrl-Z that something readable follows, or 0
     bool readFailed = false;
@@ -215,7 +210,6 @@ struct FileFacts {
 
 FileFacts LearnFacts(const ReadAt& read, std::size_t chunkSize) {
     FileFacts facts;
-    charset::Utf8Validator validator;
     std::vector<char> buffer(chunkSize);
     std::uint64_t offset = 0;
     int lines = 1;
@@ -233,7 +227,6 @@ FileFacts LearnFacts(const ReadAt& read, std::size_t chunkSize) {
         if (!afterCtrlZ) {
             const std::size_t ctrlZ = chunk.find(kCtrlZ);
             const std::string_view before = chunk.substr(0, ctrlZ);
-            validator.Feed(before);
             lines += static_cast<int>(std::count(before.begin(), before.end(), '\n'));
             facts.end += before.size();
             if (ctrlZ == std::string_view::npos)
@@ -247,12 +240,11 @@ FileFacts LearnFacts(const ReadAt& read, std::size_t chunkSize) {
             break;
         }
     }
-    facts.utf8 = validator.Complete() && validator.SawMultiByte();
     return facts;
 }
 
-// Takes the text of a file byte by byte, as the views do (CRs dropped, a line ends at LF), and
-// checks each line as it ends.
+// Takes the text of a file byte by byte, as the views do (CRs dropped, a line ends at LF, each
+// line in its own encoding), and checks each line as it ends.
 class LineChecker {
   public:
     LineChecker(std::size_t file, const FileFacts& facts, const ProblemSink& sink)
@@ -265,6 +257,8 @@ class LineChecker {
                 continue;
             }
             started_ = true;
+            utf8_.Feed(std::string_view(&c, 1));
+            aboveAscii_ = aboveAscii_ || static_cast<unsigned char>(c) >= 0x80;
             if (c == '\r') {
                 crPending_ = true;
                 continue;
@@ -276,9 +270,10 @@ class LineChecker {
             sawNul_ = sawNul_ || c == '\0';
             if (held_.size() < kHeldLimit)
                 held_ += c;
-            // A UTF-8 file's line is as long as its characters are many.
-            if (!facts_.utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80)
-                ++length_;
+            // A UTF-8 line is as long as its characters are many.
+            ++length_;
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                ++characters_;
         }
     }
 
@@ -296,14 +291,40 @@ class LineChecker {
             sink_({file_, facts_.ctrlZLine, kCtrlZBeforeEnd, {}});
             toldCtrlZ_ = true;
         }
-        if (std::optional<LineFinding> finding = Check())
+        const bool utf8 = utf8_.Complete() && utf8_.SawMultiByte();
+        if (utf8) {
+            length_ = characters_;
+            // A byte-order mark is no text of a UTF-8 first line.
+            if (number_ == 1 && held_.starts_with(kByteOrderMark)) {
+                held_.erase(0, kByteOrderMark.size());
+                --length_;
+            }
+        }
+        NoteEncoding(utf8);
+        if (std::optional<LineFinding> finding = Check(utf8))
             sink_({file_, number_, std::move(finding->what), std::move(finding->corrected)});
         held_.clear();
-        length_ = 0;
-        started_ = crPending_ = bareCr_ = sawNul_ = textAfterNul_ = false;
+        length_ = characters_ = 0;
+        utf8_ = {};
+        started_ = aboveAscii_ = crPending_ = bareCr_ = sawNul_ = textAfterNul_ = false;
     }
 
-    std::optional<LineFinding> Check() {
+    // Both encodings in one file read right, but other programs show the lines of one of them
+    // wrong; the first line that differs from those before it says so, once.
+    void NoteEncoding(bool utf8) {
+        const bool windows1252 = !utf8 && aboveAscii_;
+        if (!utf8 && !windows1252)
+            return;
+        if (toldMixed_ || (utf8 ? !sawWindows1252_ : !sawUtf8_)) {
+            sawUtf8_ = sawUtf8_ || utf8;
+            sawWindows1252_ = sawWindows1252_ || windows1252;
+            return;
+        }
+        sink_({file_, number_, utf8 ? kUtf8AmongWindows1252 : kWindows1252AmongUtf8, {}});
+        toldMixed_ = true;
+    }
+
+    std::optional<LineFinding> Check(bool utf8) {
         if (bareCr_)
             return LineFinding{kBareCarriageReturn, {}};
         if (textAfterNul_)
@@ -312,9 +333,7 @@ class LineChecker {
             // Too long whatever it holds; a line of UTF-8 in a Windows-1252 file included.
             return LineFinding{std::to_string(length_) + kTooLong, {}};
         }
-        if (!facts_.utf8 && LooksLikeUtf8(held_))
-            return LineFinding{kMixedEncodings, charset::Utf8To1252(held_)};
-        return CheckFields(facts_.utf8 ? charset::Utf8To1252(held_) : held_);
+        return CheckFields(utf8 ? charset::Utf8To1252(held_) : held_);
     }
 
     std::size_t file_;
@@ -322,10 +341,16 @@ class LineChecker {
     const ProblemSink& sink_;
     int number_ = 0;
     bool toldCtrlZ_ = false;
+    bool sawUtf8_ = false;
+    bool sawWindows1252_ = false;
+    bool toldMixed_ = false;
 
     // The line being read.
     std::string held_;
-    std::uint64_t length_ = 0;
+    std::uint64_t length_ = 0;      // bytes
+    std::uint64_t characters_ = 0;  // the same, each UTF-8 sequence as one
+    charset::Utf8Validator utf8_;
+    bool aboveAscii_ = false;
     bool started_ = false;
     bool crPending_ = false;
     bool bareCr_ = false;
@@ -344,13 +369,6 @@ bool CheckDayFileText(std::size_t file, const ReadAt& read, const ProblemSink& s
     LineChecker checker(file, facts, sink);
     std::vector<char> buffer(chunkSize);
     std::uint64_t offset = 0;
-    // A UTF-8 file's byte-order mark is no text of its first line.
-    if (facts.utf8 && facts.end >= kByteOrderMark.size()) {
-        char start[3];
-        const std::optional<std::size_t> got = read(0, start, sizeof start);
-        if (got && std::string_view(start, *got) == kByteOrderMark)
-            offset = kByteOrderMark.size();
-    }
     while (offset < facts.end) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), facts.end - offset));

@@ -49,6 +49,17 @@ const std::string kTwoBlanks =
     "p\u00e4iv\u00e4yksen ja tekstin v\u00e4liss\u00e4 pit\u00e4\u00e4 olla kaksi "
     "v\u00e4lily\u00f6nti\u00e4";
 
+const std::string kUtf8AfterWindows1252 =
+    "rivi on UTF-8-merkist\u00f6\u00e4 ja aiemmat rivit Windows-1252-merkist\u00f6\u00e4: "
+    "Almiko n\u00e4ytt\u00e4\u00e4 kummatkin oikein, mutta muut ohjelmat voivat "
+    "n\u00e4ytt\u00e4\u00e4 "
+    "osan v\u00e4\u00e4rin";
+const std::string kWindows1252AfterUtf8 =
+    "rivi on Windows-1252-merkist\u00f6\u00e4 ja aiemmat rivit UTF-8-merkist\u00f6\u00e4: "
+    "Almiko n\u00e4ytt\u00e4\u00e4 kummatkin oikein, mutta muut ohjelmat voivat "
+    "n\u00e4ytt\u00e4\u00e4 "
+    "osan v\u00e4\u00e4rin";
+
 TEST_F(CheckTest, EachFaultyLineWithItsRightForm) {
     // One line of ALMIKO.MUI per case: the line as written, and what the check prints for it
     // (empty for a line that is right).
@@ -126,10 +137,63 @@ TEST_F(CheckTest, EachFaultyLineWithItsRightForm) {
     }
 }
 
+// Each line is read in its own encoding, so a file that holds both reads right; the check names
+// it once, at the first line whose encoding differs from those before it, and checks every line's
+// fields and length in its own characters.
+TEST_F(CheckTest, AFileOfBothEncodingsIsNamedOnce) {
+    std::string ae1023;
+    for (int i = 0; i < 1010; ++i) ae1023 += "\xC3\xA4";
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::string report;
+    } cases[] = {
+        {"1252, then UTF-8 and 1252 in turn",
+         " 01.01.0000  M\xE4ki\r\n 02.01.0000  M\xC3\xA4ki\n 03.01.0000  M\xE4ki\n"
+         " 04.01.0000  M\xC3\xA4ki\n",
+         "ALMIKO.MUI:2: " + kUtf8AfterWindows1252 + "\n"},
+        {"UTF-8 with its mark, ASCII, then 1252",
+         "\xEF\xBB\xBF 01.01.0000  M\xC3\xA4ki\n 02.01.0000  Maki\n 03.01.0000  M\xE4ki\n",
+         "ALMIKO.MUI:3: " + kWindows1252AfterUtf8 + "\n"},
+        {"a broken sequence makes a line 1252",
+         " 01.01.0000  M\xC3\xA4ki\n 02.01.0000  M\xC3\xA4ki \xC3\n",
+         "ALMIKO.MUI:2: " + kWindows1252AfterUtf8 + "\n"},
+        {"ASCII beside either is no mixture",
+         " 01.01.0000  Maki\n 02.01.0000  M\xC3\xA4ki\n 03.01.0000  Maki\n", ""},
+        {"a UTF-8 line's fields are checked in its characters",
+         " 01.01.0000  M\xE4ki\n 31.04.0000  M\xC3\xA4ki\n",
+         "ALMIKO.MUI:2: " + kUtf8AfterWindows1252 +
+             "\n"
+             "ALMIKO.MUI:2: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n"},
+        {"a UTF-8 line of 1023 characters is not too long",
+         " 01.01.0000  M\xC3\xA4ki\n 01.01.0000  " + ae1023 + "\n", ""},
+        {"a UTF-8 line of 1024 characters is",
+         " 01.01.0000  M\xC3\xA4ki\n 01.01.0000  " + ae1023 + "\xC3\xA4\n",
+         "ALMIKO.MUI:2: 1024 merkki\u00e4: yli 1023 merkin osa n\u00e4kyy omana "
+         "rivin\u00e4\u00e4n\n"},
+        {"a long UTF-8 line counts its characters",
+         " 01.01.0000  M\xC3\xA4ki\n 01.01.0000  " + ae1023 + ae1023 + ae1023 + "\n",
+         "ALMIKO.MUI:2: 3043 merkki\u00e4: yli 1023 merkin osa n\u00e4kyy omana "
+         "rivin\u00e4\u00e4n\n"},
+        {"a mark before a 1252 first line is text of it",
+         "\xEF\xBB\xBF"
+         "01.01.0000  M\xE4ki\n",
+         "ALMIKO.MUI:1: " + kOutOfPlace + "\n"},
+    };
+    for (const auto& c : cases) {
+        Write("ALMIKO.MUI", c.bytes);
+        const Outcome run = Check();
+        EXPECT_EQ(run.status, c.report.empty() ? 0 : 1) << c.label;
+        EXPECT_EQ(run.out, c.report.empty() ? "P\u00e4iv\u00e4tiedostoissa ei ole virheit\u00e4.\n"
+                                            : c.report)
+            << c.label;
+    }
+}
+
 TEST_F(CheckTest, EveryFileEveryFindingInOrder) {
     Write("ALMIKO.NIM", " 24.12.0000  Aatami\r\n24.12. Eeva\r\n");
     Write("ALMIKO.HIS", " 06.12.1917  Itsen\xE4isyys\r\n\x1A 07.12.1917  Piilossa\r\n");
-    // UTF-8 lines in a file that is otherwise Windows-1252 show wrong.
+    // A UTF-8 line in a file that is otherwise Windows-1252 shows right, but is worth knowing.
     Write("ALMIKO.SYN", " 01.01.1950  M\xE4kinen\n 02.01.1950  M\xC3\xA4kel\xC3\xA4\n");
     // A file that is UTF-8 through and through is read right.
     Write("ALMIKO.SAN", "\xEF\xBB\xBF 01.01.0000  P\xC3\xA4iv\xC3\xA4\n 31.04.0000  x\n");
@@ -142,10 +206,9 @@ TEST_F(CheckTest, EveryFileEveryFindingInOrder) {
             "; oikein: \" 24.12.0000  Eeva\"\n"
             "ALMIKO.HIS:2: Ctrl-Z lopettaa tiedoston t\u00e4h\u00e4n: sen j\u00e4lkeen olevaa "
             "ei lueta\n"
-            "ALMIKO.SYN:2: tiedostossa on sek\u00e4 UTF-8- ett\u00e4 Windows-1252-merkkej\u00e4, "
-            "joten se luetaan Windows-1252-merkist\u00f6n\u00e4 ja t\u00e4m\u00e4n rivin "
-            "UTF-8-merkit n\u00e4kyv\u00e4t v\u00e4\u00e4rin; oikein: \" 02.01.1950  "
-            "M\u00e4kel\u00e4\"\n"
+            "ALMIKO.SYN:2: " +
+            kUtf8AfterWindows1252 +
+            "\n"
             "ALMIKO.SAN:2: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n");
 }
 

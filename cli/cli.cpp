@@ -26,7 +26,11 @@ constexpr OptionRow kOptions[] = {
     {{"--quiet"}, "--quiet", "ei mitään, kun näytettävää ei ole (today, ahead, check)"_ansi},
     {{"--autostart", {}, true},
      "--autostart on|off",
-     "notify kirjauduttaessa (on) tai ei enää (off)"_ansi},
+     "notify kirjauduttaessa ja joka päivä (on) tai ei enää (off)"_ansi},
+    {{"--at", {}, true},
+     "--at TT:MM",
+     "notify --autostart on: muistutus joka päivä kello TT:MM (oletuksena 08:00)"_ansi},
+    {{"--once"}, "--once", "notify: vain, jos päivän muistutusta ei vielä näytetty"_ansi},
     {{"--files", {}, true},
      "--files LISTA",
      "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
@@ -35,7 +39,7 @@ constexpr OptionRow kOptions[] = {
     {{"--version"}, "--version", "ohjelman versio"},
 };
 
-constexpr std::string_view kNotifyOptions[] = {"--autostart"};
+constexpr std::string_view kNotifyOptions[] = {"--autostart", "--at", "--once"};
 constexpr std::string_view kIcsOptions[] = {"--files"};
 constexpr std::string_view kDryRunOptions[] = {"--dry-run"};
 

@@ -1,21 +1,27 @@
-// Today's reminders, birthdays and name days as one desktop notification (libnotify), and the
-// autostart entry that posts it at login.
+// Today's reminders, birthdays and name days as one desktop notification (libnotify): always
+// when asked, at most once a day with --once, as the autostart entry and the timer run it.
 #include <libnotify/notify.h>
-#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "almanac/datekeys.h"
 #include "almanac/dayfiles.h"
 #include "almanac/daysahead.h"
-#include "charset/charset.h"
 #include "charset/literal.h"
+#include "cli/autostart.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "files/atomic_write.h"
+#include "files/folders.h"
+#include "files/read.h"
 #include "options/options.h"
 
 namespace cli {
@@ -23,8 +29,7 @@ namespace {
 
 constexpr const char* kApplication = "Almiko";
 constexpr const char* kIcon = "almiko";
-constexpr const char* kAutostartName = "almiko-notify.desktop";
-constexpr const char* kProgram = "almiko-cli";
+constexpr std::string_view kDefaultTime = "08:00";
 
 // What the notification holds, in this order: the user's own reminders first.
 constexpr std::size_t kReminderFiles[] = {almanac::IndexOf(almanac::DayFileKind::Reminders),
@@ -34,16 +39,14 @@ constexpr std::size_t kReminderFiles[] = {almanac::IndexOf(almanac::DayFileKind:
 constexpr std::string_view kTodayIs = "Tänään on "_ansi;
 constexpr std::string_view kNoService =
     "Työpöydän ilmoituspalveluun ei saatu yhteyttä, joten muistutusta ei voitu näyttää.\n"_ansi;
-constexpr std::string_view kNoConfigFolder =
-    "Asetuskansiota ei löydy: $XDG_CONFIG_HOME ja $HOME puuttuvat.\n"_ansi;
-constexpr std::string_view kNotWritten = "Automaattista käynnistystä ei voitu tallentaa: "_ansi;
-constexpr std::string_view kNotRemoved = "Automaattista käynnistystä ei voitu poistaa: "_ansi;
-constexpr std::string_view kOn = "Almiko näyttää päivän muistutuksen kirjauduttaessa: "_ansi;
-constexpr std::string_view kOff = "Almiko ei näytä päivän muistutusta kirjauduttaessa.\n"_ansi;
-constexpr std::string_view kUnusableProgram =
-    "Ohjelman polkua ei voi kirjoittaa käynnistystiedostoon: "_ansi;
-constexpr std::string_view kUnusablePath =
-    "Kansion nimeä ei voi kirjoittaa käynnistystiedostoon: "_ansi;
+
+// A service that takes the name but never answers would hold each of libnotify's calls for
+// D-Bus's 25 s; the whole notification has this long instead.
+constexpr auto kServiceDeadline = std::chrono::seconds(8);
+
+// The day the reminder was last posted, "YYYY-MM-DD", in the user's state folder.
+constexpr const char* kStampName = "notified";
+constexpr std::size_t kStampLimit = 64;
 
 // The text of today's view without its empty first and last lines, UTF-8 with line feeds.
 std::string BodyText(std::string_view view1252) {
@@ -68,27 +71,68 @@ bool ServerTakesMarkup() {
 // in the user's language.
 void IgnoreLibraryWarning(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-int Post(const Context& context) {
-    const almanac::CalendarDate today = context.clock.Today();
-    const std::vector<almanac::CalendarDate> days{today};
-    const std::vector<std::string> views =
-        almanac::ComposeTodayViews(context.folder, days, kReminderFiles);
-    // Nothing to remind: the desktop is not bothered at all.
-    if (!almanac::HoldsEntries(views[0]))
-        return kSuccess;
+// Ends the program with the no-service message when the notification has not come about by
+// the deadline; the calls that wait on the service cannot be stopped otherwise.
+class Deadline {
+  public:
+    Deadline(const Context& context, std::chrono::seconds limit)
+        : watch_([this, &context, limit] {
+              std::unique_lock lock(mutex_);
+              if (!done_changed_.wait_for(lock, limit, [this] { return done_; })) {
+                  context.err << TerminalText(kNoService) << std::flush;
+                  std::_Exit(kWriteFailed);
+              }
+          }) {}
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    ~Deadline() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_changed_.notify_one();
+        watch_.join();
+    }
 
-    std::string longDate;
-    almanac::FormatDate(context.clock, longDate, almanac::kLongDate);
-    const std::string summary = TerminalText(std::string(kTodayIs) + longDate);
-    std::string body = BodyText(views[0]);
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_changed_;
+    bool done_ = false;
+    std::thread watch_;
+};
 
+std::string StampPath() {
+    const std::string state = files::XdgFolder(files::XdgKind::State);
+    return state.empty() ? std::string() : state + "/almiko/" + kStampName;
+}
+
+std::string DayText(const almanac::CalendarDate& day) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+    return text;
+}
+
+bool PostedOn(const almanac::CalendarDate& day) {
+    const std::string path = StampPath();
+    const std::optional<files::FileStart> stamp =
+        path.empty() ? std::nullopt : files::ReadRegularFile(path, kStampLimit);
+    return stamp && stamp->bytes == DayText(day) + "\n";
+}
+
+void MarkPosted(const almanac::CalendarDate& day) {
+    const std::string path = StampPath();
+    // A stamp that cannot be written costs at most one more reminder that day.
+    if (!path.empty() && files::MakePrivateFolder(files::FolderOf(path)))
+        files::WriteFileAtomically(path, DayText(day) + "\n");
+}
+
+// Posts the notification; false when the service could not be reached.
+bool Show(const std::string& summary, std::string body) {
     g_log_set_handler("libnotify",
                       static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                       IgnoreLibraryWarning, nullptr);
-    if (!notify_init(kApplication)) {
-        context.err << TerminalText(kNoService);
-        return kWriteFailed;
-    }
+    if (!notify_init(kApplication))
+        return false;
     // A server that reads markup would take "<" and "&" of an entry as markup.
     if (ServerTakesMarkup()) {
         gchar* escaped = g_markup_escape_text(body.c_str(), -1);
@@ -103,144 +147,89 @@ int Post(const Context& context) {
         g_error_free(error);
     g_object_unref(notification);
     notify_uninit();
+    return shown;
+}
+
+int Post(const Context& context, bool once) {
+    const almanac::CalendarDate today = context.clock.Today();
+    if (once && PostedOn(today))
+        return kSuccess;
+    const std::vector<almanac::CalendarDate> days{today};
+    const std::vector<std::string> views =
+        almanac::ComposeTodayViews(context.folder, days, kReminderFiles);
+    // Nothing to remind: the desktop is not bothered at all.
+    if (!almanac::HoldsEntries(views[0]))
+        return kSuccess;
+
+    std::string longDate;
+    almanac::FormatDate(context.clock, longDate, almanac::kLongDate);
+    const std::string summary = TerminalText(std::string(kTodayIs) + longDate);
+    bool shown = false;
+    {
+        const Deadline deadline(context, kServiceDeadline);
+        shown = Show(summary, BodyText(views[0]));
+    }
     if (!shown) {
         context.err << TerminalText(kNoService);
         return kWriteFailed;
     }
+    MarkPosted(today);
     return kSuccess;
 }
 
-// The folder of autostart entries: $XDG_CONFIG_HOME/autostart, or ~/.config/autostart when the
-// variable is unset or not an absolute path, as the XDG rules have it.
-std::filesystem::path AutostartFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/')
-        return std::filesystem::path(config) / "autostart";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return std::filesystem::path(home) / ".config" / "autostart";
-    return {};
-}
-
-// The almiko-cli that runs, by its path (a test that runs the commands in-process has none);
-// otherwise the name, found on PATH at login.
-std::string ProgramPath(const Context& context) {
-    if (std::filesystem::path(context.programPath).filename() == kProgram)
-        return context.programPath;
-    return kProgram;
-}
-
-// One argument of an Exec line, quoted as the desktop entry rules want it; then the whole value
-// escaped as a string of the entry (a tab as "\t"). False when the argument cannot stand there
-// at all: it is not UTF-8, or it holds a control character that no entry can carry.
-bool AppendExecArgument(std::string& exec, std::string_view argument) {
-    if (!charset::IsValidUtf8(argument))
-        return false;
-    static constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`=";
-    std::string quoted;
-    const bool quote = argument.empty() || argument.find_first_of(kReserved) != std::string::npos;
-    for (char c : argument) {
-        if (c != '\t' && (static_cast<unsigned char>(c) < 0x20 || c == '\x7f'))
-            return false;
-        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\'))
-            quoted += '\\';
-        quoted += c;
+// "H:MM" or "HH:MM", 00:00 to 23:59, as "HH:MM"; nullopt for anything else.
+std::optional<std::string> TimeOfDay(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3)
+        return std::nullopt;
+    int parts[2] = {0, 0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == colon)
+            continue;
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        int& part = parts[i < colon ? 0 : 1];
+        part = part * 10 + (text[i] - '0');
     }
-    if (quote)
-        quoted = '"' + quoted + '"';
-    if (!exec.empty())
-        exec += ' ';
-    for (char c : quoted) {
-        if (c == '\\')
-            exec += "\\\\";
-        else if (c == '%')
-            exec += "%%";
-        else if (c == '\t')
-            exec += "\\t";
-        else
-            exec += c;
+    if (parts[0] > 23 || parts[1] > 59)
+        return std::nullopt;
+    std::string at;
+    for (const int part : parts) {
+        if (!at.empty())
+            at += ':';
+        at += static_cast<char>('0' + part / 10);
+        at += static_cast<char>('0' + part % 10);
     }
-    return true;
-}
-
-int Autostart(const Context& context, bool on) {
-    const std::filesystem::path folder = AutostartFolder();
-    if (folder.empty()) {
-        context.err << TerminalText(kNoConfigFolder);
-        return kWriteFailed;
-    }
-    const std::filesystem::path entry = folder / kAutostartName;
-    std::error_code error;
-    if (!on) {
-        std::filesystem::remove(entry, error);
-        if (error) {
-            context.err << TerminalText(kNotRemoved) << options::ArgumentForMessage(entry.string())
-                        << '\n';
-            return kWriteFailed;
-        }
-        context.out << TerminalText(kOff);
-        return kSuccess;
-    }
-
-    // The day files of now are those of the login too, wherever the login starts.
-    std::string exec;
-    const std::string program = ProgramPath(context);
-    if (!AppendExecArgument(exec, program)) {
-        context.err << TerminalText(kUnusableProgram) << options::ArgumentForMessage(program)
-                    << '\n';
-        return kRefused;
-    }
-    if (!AppendExecArgument(exec, "-d") || !AppendExecArgument(exec, context.folder) ||
-        !AppendExecArgument(exec, "notify")) {
-        context.err << TerminalText(kUnusablePath) << options::ArgumentForMessage(context.folder)
-                    << '\n';
-        return kRefused;
-    }
-    // The entry is UTF-8, as desktop entries are.
-    const std::string text =
-        "[Desktop Entry]\n"
-        "Type=Application\n"
-        "Name=Almiko: päivän muistutus\n"
-        "Comment=Näyttää tämän päivän muistettavat, syntymäpäivät ja "
-        "nimipäivät\n"
-        "Exec=" +
-        exec +
-        "\n"
-        "Icon=almiko\n"
-        "Terminal=false\n"
-        "NoDisplay=true\n"
-        "X-GNOME-Autostart-enabled=true\n";
-    // Written beside the entry and renamed over it, so that a login never reads half a file.
-    const std::filesystem::path temporary =
-        folder / ("." + std::string(kAutostartName) + "." + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder, error);
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        written = out.write(text.data(), static_cast<std::streamsize>(text.size())).flush().good();
-    }
-    if (written)
-        std::filesystem::rename(temporary, entry, error);
-    if (!written || error) {
-        std::filesystem::remove(temporary, error);
-        context.err << TerminalText(kNotWritten) << options::ArgumentForMessage(entry.string())
-                    << '\n';
-        return kWriteFailed;
-    }
-    context.out << TerminalText(kOn) << options::ArgumentForMessage(entry.string()) << '\n';
-    return kSuccess;
+    return at;
 }
 
 }  // namespace
 
 int Notify(const Context& context, std::span<const std::string>) {
-    if (!context.line.Has("--autostart"))
-        return Post(context);
-    const std::string autostart = context.line.Value("--autostart");
+    const options::CommandLine& line = context.line;
+    if (!line.Has("--autostart")) {
+        if (line.Has("--at"))
+            return UsageError(context, "--at kuuluu valitsimelle --autostart on");
+        return Post(context, line.Has("--once"));
+    }
+    const std::string autostart = line.Value("--autostart");
     if (autostart != "on" && autostart != "off")
         return UsageError(context,
                           "--autostart on tai off, ei " + options::ArgumentForMessage(autostart));
-    return Autostart(context, autostart == "on");
+    if (line.Has("--once"))
+        return UsageError(context, "--once ei käy yhteen valitsimen --autostart kanssa");
+    if (autostart == "off") {
+        if (line.Has("--at"))
+            return UsageError(context, "--at kuuluu valitsimelle --autostart on");
+        return Autostart(context, false, {});
+    }
+    const std::string given = line.Has("--at") ? line.Value("--at") : std::string(kDefaultTime);
+    const std::optional<std::string> at = TimeOfDay(given);
+    if (!at) {
+        return UsageError(context, std::string("--at ottaa kellonajan TT:MM (00:00–23:59), ei ") +
+                                       options::ArgumentForMessage(given));
+    }
+    return Autostart(context, true, *at);
 }
 
 }  // namespace cli

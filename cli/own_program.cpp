@@ -42,6 +42,7 @@ int RunOwnProgram(const Context& context, std::span<const std::string>) {
         // again names almiko-cli, not the program under libexec.
         std::string program = context.programPath;
         std::vector<std::string> args(context.args.begin(), context.args.end());
+        argv.reserve(args.size() + 2);
         argv.push_back(program.data());
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);

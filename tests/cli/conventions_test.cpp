@@ -210,8 +210,11 @@ TEST(CliConventions, UsageAndCompletionComeFromTheTable) {
                     usage.find("\n  " + synopsis + "\n ") != std::string::npos)
             << synopsis;
         commands += (commands.empty() ? "" : " ") + std::string(command.name);
-        for (std::string_view own : command.options) {
-            EXPECT_NE(completion.find(std::string(command.name) + ") more=\"" + std::string(own)),
+        std::string own;
+        for (std::string_view option : command.options)
+            own += (own.empty() ? "" : " ") + std::string(option);
+        if (!own.empty()) {
+            EXPECT_NE(completion.find(std::string(command.name) + ") more=\"" + own + "\" ;;"),
                       std::string::npos)
                 << own;
         }
@@ -220,7 +223,8 @@ TEST(CliConventions, UsageAndCompletionComeFromTheTable) {
     EXPECT_NE(completion.find("options=\"--folder -d --raw --quiet --help -h --version\"\n"),
               std::string::npos)
         << completion;
-    EXPECT_NE(completion.find("values=--folder | -d | --autostart | --files\n"), std::string::npos)
+    EXPECT_NE(completion.find("values=--folder | -d | --autostart | --at | --files\n"),
+              std::string::npos)
         << completion;
     for (const cli::OptionRow& row : cli::Options())
         EXPECT_NE(usage.find("  " + cli::TerminalText(row.synopsis1252)), std::string::npos);

@@ -6,6 +6,7 @@ Usage: notify_service.py ALMIKO_CLI"""
 import glob
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -80,9 +81,11 @@ with tempfile.TemporaryDirectory() as top:
     try:
         address = bus_daemon.stdout.readline().strip()  # printed once the bus listens
         bus = dbus.bus.BusConnection(address)
+        state = os.path.join(top, "state")
+        stamp = os.path.join(state, "almiko", "notified")
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address, LD_PRELOAD=faketime_library(),
                    FAKETIME="@2026-12-24 08:00:00", NO_FAKE_STAT="1",
-                   FAKETIME_DONT_FAKE_MONOTONIC="1")
+                   FAKETIME_DONT_FAKE_MONOTONIC="1", XDG_STATE_HOME=state)
         # The sanitizer build's runtime would refuse to start behind the preloaded libfaketime.
         env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
                                                      "verify_asan_link_order=0"]))
@@ -102,9 +105,17 @@ with tempfile.TemporaryDirectory() as top:
             process.wait()
             wait_for("the service to leave the bus", lambda: not bus.name_has_owner(NAME))
 
-        def notify(folder):
-            run = subprocess.run([cli, "-d", folder, "notify"], env=env, capture_output=True)
+        def notify(folder, *options, day="2026-12-24"):
+            run = subprocess.run([cli, "-d", folder, "notify", *options],
+                                 env=dict(env, FAKETIME="@%s 08:00:00" % day), capture_output=True)
             return run.returncode, run.stdout.decode(), run.stderr.decode()
+
+        def read_stamp():
+            try:
+                with open(stamp) as f:
+                    return f.read()
+            except FileNotFoundError:
+                return None
 
         def notify_calls(log):
             return [call for call in log.GetCalls() if call[1] == "Notify"]
@@ -127,6 +138,34 @@ with tempfile.TemporaryDirectory() as top:
         log.ClearCalls()
         check("empty day", notify(empty), (0, "", ""))
         check("calls on an empty day", [str(call[1]) for call in log.GetCalls()], [])
+        # --once: at most once a day, by the stamp the last notification left; plain notify
+        # always posts. An empty day posts nothing and leaves no stamp.
+        check("stamp of a plain notify", read_stamp(), "2026-12-24\n")
+        for what, options, day, posted, stamped in [
+                ("once on the day already posted", ["--once"], "2026-12-24", 0, "2026-12-24\n"),
+                ("plain again", [], "2026-12-24", 1, "2026-12-24\n"),
+                ("once the next day", ["--once"], "2026-12-25", 1, "2026-12-25\n"),
+                ("once again that day", ["--once"], "2026-12-25", 0, "2026-12-25\n"),
+                ("once a day later", ["--once"], "2026-12-26", 0, "2026-12-25\n"),  # empty day
+                ("once the day after", ["--once"], "2027-12-24", 1, "2027-12-24\n")]:
+            log.ClearCalls()
+            check(what, notify(full, *options, day=day), (0, "", ""))
+            check(what + ": posted", len(notify_calls(log)), posted)
+            check(what + ": stamp", read_stamp(), stamped)
+
+        # A service that has the name but never answers: the whole command gives up with its
+        # message in well under 10 s, instead of three D-Bus time-outs of 25 s each.
+        os.kill(mock.pid, signal.SIGSTOP)
+        try:
+            started = time.monotonic()
+            check("silent service", notify(full, "--once", day="2028-12-24"), (1, "", NO_SERVICE))
+            took = time.monotonic() - started
+            if took >= 10:
+                failures.append("a silent service held notify for %.1f s" % took)
+        finally:
+            os.kill(mock.pid, signal.SIGCONT)
+        # Nothing was posted, so the next --once still posts.
+        check("stamp after a silent service", read_stamp(), "2027-12-24\n")
         stop_mock(mock)
 
         # A server without markup gets the text as it stands.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "options/options.h"
 #include "tests/cli/day_folder.h"
 #include "tests/cli/run_cli.h"
 
@@ -67,7 +68,51 @@ std::string Entry(const std::string& exec) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-class AutostartTest : public DayFolderTest {};
+// The tests never reach the user's own systemd: systemctl is found on PATH, and PATH holds only
+// a stand-in that logs its arguments and succeeds while the file "running" is beside it (the
+// user instance runs); no bus and no runtime folder of the user's is named either.
+class AutostartTest : public DayFolderTest {
+  protected:
+    void SetUp() override {
+        DayFolderTest::SetUp();
+        fs::create_directories(Bin());
+        Write((Bin() / "systemctl").c_str(),
+              "#!/bin/sh\necho \"$*\" >>\"${0%/*}/calls\"\n[ -e \"${0%/*}/running\" ]\n");
+        fs::permissions(Bin() / "systemctl", fs::perms::owner_all);
+        fs::create_directories(Folder() / "run");
+        fs::permissions(Folder() / "run", fs::perms::owner_all);
+        path_.emplace("PATH", Bin().string());
+        runtime_.emplace("XDG_RUNTIME_DIR", (Folder() / "run").string());
+        bus_.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (Folder() / "no-bus").string());
+    }
+    void TearDown() override {
+        bus_.reset();
+        runtime_.reset();
+        path_.reset();
+        DayFolderTest::TearDown();
+    }
+
+    fs::path Bin() const { return Folder() / "bin"; }
+    void UserInstanceRuns() const { Write((Bin() / "running").c_str(), ""); }
+    // What systemctl was asked since the last call, one line per run.
+    std::string SystemctlCalls() const {
+        std::string calls = ReadFile(Bin() / "calls");
+        fs::remove(Bin() / "calls");
+        return calls;
+    }
+
+  private:
+    std::optional<ScopedEnv> path_, runtime_, bus_;
+};
+
+// The entry as desktop-file-validate judges it: nothing to say.
+int Validate(const fs::path& entry) {
+    return std::system(("/usr/bin/desktop-file-validate '" + entry.string() + "'").c_str());
+}
+
+const std::string kNoUserInstance =
+    "systemd:n k\u00e4ytt\u00e4j\u00e4palvelua ei ole, joten muistutus n\u00e4ytet\u00e4\u00e4n "
+    "vain kirjauduttaessa.\n";
 
 TEST_F(AutostartTest, OnWritesTheEntryOffRemovesIt) {
     WriteSampleFiles();
@@ -80,11 +125,15 @@ TEST_F(AutostartTest, OnWritesTheEntryOffRemovesIt) {
     EXPECT_EQ(on.out,
               "Almiko n\u00e4ytt\u00e4\u00e4 p\u00e4iv\u00e4n muistutuksen "
               "kirjauduttaessa: " +
-                  entry.string() + "\n");
+                  entry.string() + "\n" + kNoUserInstance);
     EXPECT_EQ(on.err, "");
-    // The folder of now, so that the login reads the same day files.
-    EXPECT_EQ(ReadFile(entry), Entry("almiko-cli -d " + Folder().string() + " notify"));
-    EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0);
+    // The folder of now, so that the login reads the same day files; at most once a day, so that
+    // a login after the timer has posted the day's reminder brings nothing new.
+    EXPECT_EQ(ReadFile(entry), Entry("almiko-cli -d " + Folder().string() + " notify --once"));
+    EXPECT_EQ(Validate(entry), 0);
+    // Without systemd's user instance no unit is written.
+    EXPECT_FALSE(fs::exists(config / "systemd"));
+    EXPECT_EQ(SystemctlCalls(), "--user show-environment\n");
     // Again: the entry is replaced, nothing else is left beside it.
     EXPECT_EQ(RunWith({"--autostart=on", "notify"}).status, 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()),
@@ -108,11 +157,10 @@ TEST_F(AutostartTest, AFolderNameQuotedForTheExecLine) {
     ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
     EXPECT_EQ(RunWith({"-d", odd.string(), "notify", "--autostart", "on"}).status, 0);
     const fs::path entry = config / "autostart" / "almiko-notify.desktop";
-    EXPECT_EQ(
-        ReadFile(entry),
-        Entry("almiko-cli -d \"" + Folder().string() +
-              "/p\u00e4iv\u00e4 \\\\$HOME \\\\\"q\\\\\" \\\\`x\\\\` 100%% a\\\\\\\\b\" notify"));
-    EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0);
+    EXPECT_EQ(ReadFile(entry), Entry("almiko-cli -d \"" + Folder().string() +
+                                     "/p\u00e4iv\u00e4 \\\\$HOME \\\\\"q\\\\\" \\\\`x\\\\` 100%% "
+                                     "a\\\\\\\\b\" notify --once"));
+    EXPECT_EQ(Validate(entry), 0);
 }
 
 // A folder whose name no Exec line can hold (a control character, or bytes that are not UTF-8)
@@ -179,9 +227,9 @@ TEST_F(AutostartTest, TheEntryRunsThisProgramOrNothingIsWritten) {
         EXPECT_EQ(run.status, 0) << folder;
         EXPECT_EQ(run.err, "") << folder;
         EXPECT_EQ(ExecWords(entry),
-                  (std::vector<std::string>{program, "-d", Folder().string(), "notify"}))
+                  (std::vector<std::string>{program, "-d", Folder().string(), "notify", "--once"}))
             << ReadFile(entry);
-        EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0);
+        EXPECT_EQ(Validate(entry), 0);
     }
     fs::remove(entry);
     for (const std::string folder : {"p\xe4", "a\nb", "a\x1b[2J", "a\x7f"}) {
@@ -221,6 +269,149 @@ TEST_F(AutostartTest, WhereTheEntryGoes) {
                            blocked.string() + "/autostart/almiko-notify.desktop\n");
 }
 
+// What systemd-analyze verify says of the units in a folder: nothing, when they are right
+// (it also checks that ExecStart names a program that is there).
+std::string Verify(const fs::path& units) {
+    const std::string report = (units / "verify.log").string();
+    const std::string command = "cd '" + units.string() +
+                                "' && /usr/bin/systemd-analyze verify --user ./almiko-notify.timer "
+                                "./almiko-notify.service >'" +
+                                report + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::string said = ReadFile(report);
+    fs::remove(report);
+    return status == 0 ? said : "status " + std::to_string(status) + ": " + said;
+}
+
+// Every file and link under a folder, by its path below it.
+std::vector<std::string> FilesUnder(const fs::path& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         it != fs::recursive_directory_iterator(); ++it) {
+        if (!it->is_directory() || it->is_symlink())
+            found.push_back(fs::relative(it->path(), folder).string());
+    }
+    return found;
+}
+
+// With systemd's user instance: the entry, and a timer that runs the same command every day at
+// the time given, catching up on a day the machine was off, enabled at once; off stops it and
+// leaves nothing of either behind.
+TEST_F(AutostartTest, TheTimerRunsTheReminderEveryDay) {
+    WriteSampleFiles();
+    UserInstanceRuns();
+    const fs::path config = Folder() / "config";
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
+    const fs::path units = config / "systemd" / "user";
+    // ExecStart's quoting read back by systemd itself: the program must be found at its path.
+    const fs::path odd = Folder() / "ohjelma $HOME 100% \u00e4";
+    fs::create_directories(odd);
+    fs::create_symlink(ALMIKO_CLI_BINARY, odd / "almiko-cli");
+    const std::string program = (odd / "almiko-cli").string();
+    // The arguments take every character a desktop entry can carry.
+    const fs::path days = Folder() / "p\u00e4iv\u00e4t $x 100% \"q\" a\\b\tc";
+    fs::create_directories(days);
+    const struct {
+        std::vector<std::string> at;
+        std::string calendar;
+    } cases[] = {
+        {{}, "08:00"},
+        {{"--at", "7:05"}, "07:05"},
+        {{"--at=0:00"}, "00:00"},
+        {{"--at", "23:59"}, "23:59"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"-d", days.string(), "notify", "--autostart", "on"};
+        args.insert(args.end(), c.at.begin(), c.at.end());
+        const CliOutcome on = RunCliAs(program, args, kClock);
+        EXPECT_EQ(on.status, 0) << c.calendar << on.err;
+        EXPECT_EQ(on.err, "");
+        EXPECT_EQ(on.out,
+                  "Almiko n\u00e4ytt\u00e4\u00e4 p\u00e4iv\u00e4n muistutuksen kirjauduttaessa: " +
+                      (config / "autostart" / "almiko-notify.desktop").string() +
+                      "\nAlmiko n\u00e4ytt\u00e4\u00e4 p\u00e4iv\u00e4n muistutuksen joka "
+                      "p\u00e4iv\u00e4 kello " +
+                      c.calendar + ": " + (units / "almiko-notify.timer").string() + "\n");
+        EXPECT_EQ(ReadFile(units / "almiko-notify.timer"),
+                  "[Unit]\n"
+                  "Description=Almiko: p\u00e4iv\u00e4n muistutus joka p\u00e4iv\u00e4\n"
+                  "\n"
+                  "[Timer]\n"
+                  "OnCalendar=*-*-* " +
+                      c.calendar +
+                      ":00\n"
+                      "Persistent=true\n"
+                      "\n"
+                      "[Install]\n"
+                      "WantedBy=timers.target\n");
+        EXPECT_EQ(SystemctlCalls(),
+                  "--user show-environment\n--user daemon-reload\n"
+                  "--user enable --now almiko-notify.timer\n");
+    }
+    EXPECT_EQ(ReadFile(units / "almiko-notify.service"),
+              "[Unit]\n"
+              "Description=Almiko: p\u00e4iv\u00e4n muistutus\n"
+              "\n"
+              "[Service]\n"
+              "Type=oneshot\n"
+              "ExecStart=\"" +
+                  Folder().string() + "/ohjelma $HOME 100%% \u00e4/almiko-cli\" \"-d\" \"" +
+                  Folder().string() +
+                  "/p\u00e4iv\u00e4t $$x 100%% \\\"q\\\" a\\\\b\\tc\" \"notify\" \"--once\"\n");
+    EXPECT_EQ(Verify(units), "");
+    EXPECT_EQ(ExecWords(config / "autostart" / "almiko-notify.desktop"),
+              (std::vector<std::string>{program, "-d", days.string(), "notify", "--once"}));
+
+    // The link that enabling made goes too, and off again is no failure.
+    fs::create_directories(units / "timers.target.wants");
+    fs::create_symlink(units / "almiko-notify.timer",
+                       units / "timers.target.wants" / "almiko-notify.timer");
+    for (int i = 0; i < 2; ++i) {
+        const CliOutcome off =
+            RunCliAs(program, {"-d", days.string(), "notify", "--autostart", "off"}, kClock);
+        EXPECT_EQ(off.status, 0) << off.err;
+        EXPECT_EQ(off.out,
+                  "Almiko ei n\u00e4yt\u00e4 p\u00e4iv\u00e4n muistutusta kirjauduttaessa.\n");
+        EXPECT_EQ(SystemctlCalls(),
+                  "--user show-environment\n--user disable --now almiko-notify.timer\n"
+                  "--user daemon-reload\n");
+        EXPECT_EQ(FilesUnder(config), std::vector<std::string>());
+    }
+}
+
+// A program whose path systemd cannot start (a quote, a backslash, a tab in it) is refused
+// where the timer would run it, and nothing is written.
+TEST_F(AutostartTest, AProgramTheTimerCannotStartIsRefused) {
+    WriteSampleFiles();
+    UserInstanceRuns();
+    const fs::path config = Folder() / "config";
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
+    for (const std::string folder : {"a\"b", "a'b", "a\\b", "a\tb"}) {
+        const std::string program = (Folder() / folder / "almiko-cli").string();
+        const CliOutcome run = RunCliAs(program, {"notify", "--autostart", "on"}, kClock);
+        EXPECT_EQ(run.status, 2) << folder;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Ohjelman polkua ei voi kirjoittaa ajastimen palvelutiedostoon: " +
+                               options::ArgumentForMessage(program) + "\n");
+        EXPECT_EQ(FilesUnder(config), std::vector<std::string>()) << folder;
+    }
+}
+
+// A timer that cannot be enabled is a failure, said on one line.
+TEST_F(AutostartTest, ATimerThatCannotBeEnabled) {
+    WriteSampleFiles();
+    UserInstanceRuns();
+    ScopedEnv xdg("XDG_CONFIG_HOME", (Folder() / "config").string());
+    Write((Bin() / "systemctl").c_str(),
+          "#!/bin/sh\necho \"$*\" >>\"${0%/*}/calls\"\n[ \"$2\" != enable ]\n");
+    const CliOutcome on = RunWith({"notify", "--autostart", "on"});
+    EXPECT_EQ(on.status, 1);
+    EXPECT_EQ(on.err,
+              "Ajastinta ei voitu ottaa k\u00e4ytt\u00f6\u00f6n: systemctl --user enable --now "
+              "almiko-notify.timer ep\u00e4onnistui.\n");
+}
+
 TEST_F(AutostartTest, UsageErrors) {
     WriteSampleFiles();
     const struct {
@@ -231,7 +422,23 @@ TEST_F(AutostartTest, UsageErrors) {
         {{"notify", "--autostart"}, ""},  // the option's own message
         {{"today", "--autostart", "on"}, "--autostart kuuluu komennolle notify"},
         {{"notify", "extra"}, ""},
+        {{"today", "--once"}, "--once kuuluu komennolle notify"},
+        {{"clock", "--at", "8:00"}, "--at kuuluu komennolle notify"},
+        {{"notify", "--at", "8:00"}, "--at kuuluu valitsimelle --autostart on"},
+        {{"notify", "--autostart", "off", "--at", "8:00"},
+         "--at kuuluu valitsimelle --autostart on"},
+        {{"notify", "--autostart", "on", "--once"},
+         "--once ei k\u00e4y yhteen valitsimen --autostart kanssa"},
     };
+    for (const char* at : {"24:00", "8", "8:", "8:5", "08:60", "008:00", "-1:00", "+8:00", "8.00",
+                           "", " 8:00", "8:00x", "\xe4:00"}) {
+        const CliOutcome run = RunWith({"notify", "--autostart", "on", "--at", at});
+        EXPECT_EQ(run.status, 2) << at;
+        EXPECT_EQ(run.out, "") << at;
+        EXPECT_EQ(run.err, "almiko-cli: --at ottaa kellonajan TT:MM (00:00\u201323:59), ei " +
+                               cli::TerminalText(at) + "\nLis\u00e4tietoja: almiko-cli --help\n")
+            << at;
+    }
     for (const auto& c : cases) {
         const CliOutcome run = RunWith(c.args);
         EXPECT_EQ(run.status, 2);

@@ -11,7 +11,7 @@ packages=(
     scdoc librsvg2-bin
     desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base bash-completion
     libical-dev python3-icalendar python3-vobject khal time
-    libnotify-dev dbus python3-dbusmock
+    libnotify-dev dbus python3-dbusmock systemd
     libcurl4-openssl-dev libxml2-dev radicale vdirsyncer apache2-utils python3-passlib python3-bcrypt
     libhowardhinnant-date-dev tzdata
 )

@@ -17,10 +17,6 @@ constexpr const char* kCalDav = "urn:ietf:params:xml:ns:caldav";
 // A calendar's listing can be large, but not without end: past this the answer is refused.
 constexpr std::size_t kMaxAnswerBytes = std::size_t{256} << 20;
 
-// Waiting: a connection in 20 s, and then no stretch of 60 s without a byte.
-constexpr long kConnectSeconds = 20;
-constexpr long kStalledSeconds = 60;
-
 constexpr std::string_view kCalendarQuery =
     R"(<?xml version="1.0" encoding="utf-8"?>)"
     R"(<c:calendar-query xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">)"
@@ -146,10 +142,12 @@ struct CalDavClient::Request {
     long status = 0;
 };
 
-CalDavClient::CalDavClient(std::string collectionUrl, std::string user, std::string password)
+CalDavClient::CalDavClient(std::string collectionUrl, std::string user, std::string password,
+                           long timeoutSeconds)
     : collection_(std::move(collectionUrl)),
       user_(std::move(user)),
-      password_(std::move(password)) {
+      password_(std::move(password)),
+      timeoutSeconds_(timeoutSeconds) {
     // The members' URLs are taken relative to the collection, which is a folder.
     if (!collection_.ends_with('/'))
         collection_ += '/';
@@ -190,9 +188,9 @@ CalDavResult CalDavClient::Perform(Request& request) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, user_.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password_.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeoutSeconds_);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeoutSeconds_);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "almiko-cli");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);

@@ -37,8 +37,10 @@ struct RemoteResource {
 class CalDavClient {
   public:
     // collectionUrl is the calendar collection's URL; user and password are sent to its host
-    // only (never to another host a redirect leads to).
-    CalDavClient(std::string collectionUrl, std::string user, std::string password);
+    // only (never to another host a redirect leads to). A request gives up when no connection
+    // is made, or no byte of the answer comes, for timeoutSeconds.
+    CalDavClient(std::string collectionUrl, std::string user, std::string password,
+                 long timeoutSeconds);
     ~CalDavClient();
     CalDavClient(const CalDavClient&) = delete;
     CalDavClient& operator=(const CalDavClient&) = delete;
@@ -63,6 +65,7 @@ class CalDavClient {
     std::string collection_;
     std::string user_;
     std::string password_;
+    long timeoutSeconds_;
 };
 
 // The multistatus answer of a calendar-query, its hrefs resolved against baseUrl. False when the

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "cli/vcard.h"
+#include "files/atomic_write.h"
+#include "files/descriptor.h"
 #include "files/folders.h"
+#include "files/read.h"
 #include "options/options.h"
 
 namespace cli {
@@ -47,46 +51,30 @@ struct Found {
     int withoutBirthday = 0;
 };
 
-// The whole of a regular file, up to limit bytes. False with errno's reason otherwise.
+// The whole of a regular file, up to limit bytes, and its mode. False with errno's reason
+// otherwise; exists says whether anything was there.
 bool ReadWhole(const std::string& path, std::size_t limit, std::string& text, int& error,
                bool& exists, mode_t* mode = nullptr) {
-    exists = false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    const files::Descriptor file = files::OpenRegularFile(path);
+    if (!file) {
         error = errno;
+        exists = error != ENOENT && error != ENOTDIR;
         return false;
     }
     exists = true;
     struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::size_t>(status.st_size) > limit) {
-        error = S_ISREG(status.st_mode) ? EFBIG : EINVAL;
-        close(fd);
+    if (fstat(file.get(), &status) != 0) {
+        error = errno;
         return false;
     }
     if (mode != nullptr)
         *mode = status.st_mode;
-    text.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = errno;
-            close(fd);
-            return false;
-        }
-        if (got == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > limit) {
-            error = EFBIG;
-            close(fd);
-            return false;
-        }
+    std::optional<files::FileStart> start = files::ReadStart(file.get(), limit);
+    if (!start || start->cut) {
+        error = start ? EFBIG : errno;
+        return false;
     }
-    close(fd);
+    text = std::move(start->bytes);
     return true;
 }
 
@@ -329,23 +317,19 @@ std::set<std::string> LinesOf(std::string_view content) {
     return lines;
 }
 
-// Appends text in one write to the end of the file (made when missing).
-bool Append(const std::string& path, const std::string& text, int& error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
+// Appends text to the end of the file in one write; makes the file when it was not there.
+bool Append(const std::string& path, const std::string& text, bool exists, int& error) {
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (exists ? 0 : O_CREAT | O_EXCL);
+    files::Descriptor file(open(path.c_str(), flags, 0666));
+    if (!file || !files::WriteAll(file.get(), text)) {
         error = errno;
         return false;
     }
-    ssize_t written = 0;
-    do {
-        written = write(fd, text.data(), text.size());
-    } while (written < 0 && errno == EINTR);
-    error = written < 0 ? errno : ENOSPC;
-    const bool whole = written == static_cast<ssize_t>(text.size());
-    const bool closed = close(fd) == 0;
-    if (whole && !closed)
+    if (!file.Close()) {
         error = errno;
-    return whole && closed;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -401,6 +385,7 @@ int Import(const Context& context, std::span<const std::string> operands) {
         std::string path;
         std::string block;
         int added = 0;
+        bool exists = false;
     };
     std::vector<Addition> additions;
     for (const almanac::DayFileKind kind :
@@ -410,7 +395,8 @@ int Import(const Context& context, std::span<const std::string> operands) {
         addition.path = almanac::DayFilePath(context.folder, *addition.file);
         std::string content;
         mode_t mode = S_IWUSR;
-        if (!ReadWhole(addition.path, kMaxDayFileBytes, content, error, exists, &mode) && exists) {
+        if (!ReadWhole(addition.path, kMaxDayFileBytes, content, error, addition.exists, &mode) &&
+            addition.exists) {
             context.err << kProgram << name << ": " << std::strerror(error)
                         << "; mitään ei lisätty\n";
             return kWriteFailed;
@@ -468,7 +454,7 @@ int Import(const Context& context, std::span<const std::string> operands) {
         return kWriteFailed;
     }
     for (const Addition& addition : additions) {
-        if (!Append(addition.path, addition.block, error)) {
+        if (!Append(addition.path, addition.block, addition.exists, error)) {
             context.err << kProgram << addition.file->fileName
                         << ": tiedostoon ei voitu kirjoittaa (" << std::strerror(error)
                         << "); sen rivejä ei lisätty\n";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "almanac/dayfiles.h"
 #include "cli/caldav.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -122,8 +123,21 @@ int Sync(const Context& context, std::span<const std::string>) {
         context.err << kProgram << problem << '\n';
         return kRefused;
     }
-    const std::vector<EntryEvent> events =
-        DayFileEvents(context.folder, settings.files, context.clock.Today().year, context.err);
+    bool found = false;
+    const std::vector<EntryEvent> events = DayFileEvents(
+        context.folder, settings.files, context.clock.Today().year, context.err, found);
+    // Without a single day file (the wrong folder, a new machine) a sync would empty the
+    // calendar of every entry the day files elsewhere still hold.
+    if (!found) {
+        std::string names;
+        for (const std::size_t file : settings.files)
+            names +=
+                (names.empty() ? "" : ", ") + std::string(almanac::DayFileTable[file].fileName);
+        context.err << kProgram << names << ": ei yhtään päivätiedostoa kansiossa "
+                    << options::ArgumentForMessage(context.folder.empty() ? "." : context.folder)
+                    << "; kalenteria ei muutettu\n";
+        return kRefused;
+    }
     std::map<std::string, const EntryEvent*> wanted;
     for (const EntryEvent& event : events) wanted.emplace(event.uid, &event);
 
@@ -132,7 +146,7 @@ int Sync(const Context& context, std::span<const std::string>) {
         context.err << kProgram << problem << '\n';
         return kWriteFailed;
     }
-    CalDavClient client(settings.url, settings.user, password);
+    CalDavClient client(settings.url, settings.user, password, settings.timeoutSeconds);
     std::fill(password.begin(), password.end(), '\0');
 
     std::vector<RemoteResource> resources;

@@ -80,8 +80,9 @@ class FileEvents final : public almanac::SelectedLineSink {
 }  // namespace
 
 std::vector<EntryEvent> DayFileEvents(std::string_view folder, std::span<const std::size_t> files,
-                                      int fromYear, std::ostream& err) {
+                                      int fromYear, std::ostream& err, bool& found) {
     std::vector<EntryEvent> events;
+    found = false;
     const calendar::Span span{fromYear, false};
     const icaltimetype stamp =
         icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
@@ -89,8 +90,10 @@ std::vector<EntryEvent> DayFileEvents(std::string_view folder, std::span<const s
     for (const std::size_t file : files) {
         FileEvents sink(file, span, stamp, events);
         const char* name = almanac::DayFileTable[file].fileName;
-        almanac::ScanDayFile(almanac::DayFilePath(folder, almanac::DayFileTable[file]).c_str(),
-                             everyLine, sink);
+        found =
+            almanac::ScanDayFile(almanac::DayFilePath(folder, almanac::DayFileTable[file]).c_str(),
+                                 everyLine, sink) != almanac::ScanOutcome::Missing ||
+            found;
         if (sink.LeftOut() > 0) {
             err << "almiko-cli sync: " << name << ": " << sink.LeftOut()
                 << " merkintää ei näy missään päivässä ja jäi pois (katso almiko-cli check)\n";

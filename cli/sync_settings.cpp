@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -90,12 +91,36 @@ bool CheckCalendarSettings(std::string_view url, std::string_view user,
     return ParseFiles(files.empty() ? kDefaultFiles : files, settings.files, problem);
 }
 
+bool ReadTimeout(std::string_view text, int& seconds) {
+    if (text.empty()) {
+        seconds = kDefaultTimeout;
+        return true;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 ||
+        value > kLongestTimeout) {
+        return false;
+    }
+    seconds = value;
+    return true;
+}
+
 bool ReadCalendarSettings(CalendarSettings& settings, std::string& problem) {
     const auto value = [](std::string_view key) {
         return GetPrivateProfileString(kCalendarSection, key, "", kSettingsFile);
     };
-    return CheckCalendarSettings(value("Osoite"), value("Kayttaja"), value("Salasanakomento"),
-                                 value("Tiedostot"), settings, problem);
+    if (!CheckCalendarSettings(value("Osoite"), value("Kayttaja"), value("Salasanakomento"),
+                               value("Tiedostot"), settings, problem)) {
+        return false;
+    }
+    const std::string timeout = value("Aikaraja");
+    if (!ReadTimeout(timeout, settings.timeoutSeconds)) {
+        problem = "[Kalenteri] Aikaraja " + options::ArgumentForMessage(timeout) +
+                  " ei kelpaa: sekunteja 1–" + std::to_string(kLongestTimeout);
+        return false;
+    }
+    return true;
 }
 
 bool SplitCommandWords(std::string_view command, std::vector<std::string>& words) {
@@ -153,6 +178,7 @@ bool RunPasswordCommand(const std::string& command, std::string& password, std::
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = 0;

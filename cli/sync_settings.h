@@ -5,6 +5,7 @@
 //   Kayttaja=me                                          the user name
 //   Salasanakomento=pass show almiko                     prints the password on its first line
 //   Tiedostot=MUI,SYN                                    the day files that go (default MUI)
+//   Aikaraja=60                                          seconds to wait for the server (1–3600)
 //
 // The password is never stored: the command gives it for one run.
 #pragma once
@@ -18,11 +19,16 @@ namespace cli {
 
 inline constexpr std::string_view kCalendarSection = "Kalenteri";
 
+// How long sync waits for a connection, and for the next byte of an answer, unless Aikaraja says.
+inline constexpr int kDefaultTimeout = 60;
+inline constexpr int kLongestTimeout = 3600;
+
 struct CalendarSettings {
     std::string url;
     std::string user;
     std::string passwordCommand;
     std::vector<std::size_t> files;  // indices into almanac::DayFileTable, in its order
+    int timeoutSeconds = kDefaultTimeout;
 };
 
 // Reads the section through the settings file's own reader. False with a one-line Finnish
@@ -33,6 +39,9 @@ bool ReadCalendarSettings(CalendarSettings& settings, std::string& problem);
 bool CheckCalendarSettings(std::string_view url, std::string_view user,
                            std::string_view passwordCommand, std::string_view files,
                            CalendarSettings& settings, std::string& problem);
+
+// An Aikaraja value: empty for the default, else whole seconds 1 … kLongestTimeout.
+bool ReadTimeout(std::string_view text, int& seconds);
 
 // A command line split into words as a shell would split a simple command, without a shell:
 // blanks separate, '…' keeps everything, "…" and a backslash keep the next character. False

@@ -168,6 +168,7 @@ std::vector<Contact> ReadVCards(std::string_view text) {
             continue;
         } else if (SameLetters(content.name, "END") && SameLetters(content.value, "VCARD")) {
             contacts.push_back(std::move(contact));
+            contact = Contact();
             inCard = false;
         } else if (SameLetters(content.name, "FN") && contact.name.empty()) {
             contact.name = Unescaped(content.value);

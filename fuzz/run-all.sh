@@ -26,6 +26,9 @@ seed() {
     printf '[Editori]\r\nEditori=notepad.exe\r\n' >"$1/ini"
     printf 'notepad.exe  ALMIKO.SYN' >"$1/command"
     printf '"a b" c""d ""' >"$1/quotes"
+    # A contact and a calendar server's answer.
+    printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Liisa\r\n  P\\,\r\nBDAY:--0315\r\nEND:VCARD\r\n' >"$1/vcard"
+    printf '<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav"><d:response><d:href>/cal/a.ics</d:href><d:propstat><d:prop><d:getetag>"1"</d:getetag><c:calendar-data>B</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>' >"$1/multistatus"
 }
 
 # The build lists its targets; each must be there.

@@ -12,6 +12,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import icalendar
@@ -115,11 +116,13 @@ with tempfile.TemporaryDirectory() as top:
     environment = dict(os.environ, XDG_CONFIG_HOME=config_home)
     server = Radicale(top, counting)
 
-    def settings(url, password_command=f"cat '{top}/password'", files=None):
+    def settings(url, password_command=f"cat '{top}/password'", files=None, timeout=None):
         text = f"[Editori]\nEditori=mousepad\n[Kalenteri]\nOsoite={url}\nKayttaja={USER}\n"
         text += f"Salasanakomento={password_command}\n"
         if files:
             text += f"Tiedostot={files}\n"
+        if timeout:
+            text += f"Aikaraja={timeout}\n"
         with open(os.path.join(config_home, "almiko.ini"), "w") as f:
             f.write(text)
 
@@ -258,6 +261,32 @@ password = "{PASSWORD}"
     settings(f"http://127.0.0.1:{free_port()}{PATH}")
     result = sync()
     check(result.returncode == 1 and "yhteyttä" in result.stderr, "no server: %r" % result.stderr)
+    # Another user's calendar: the server forbids it.
+    settings(server.url().replace(USER, "toinen"), files="MUI,SYN")
+    result = sync()
+    check(result.returncode == 1 and "403" in result.stderr, "forbidden: %r" % result.stderr)
+    # A server that takes the connection and never answers: given up after Aikaraja seconds.
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen()
+    held = []
+    threading.Thread(target=lambda: held.append(silent.accept()), daemon=True).start()
+    settings(f"http://127.0.0.1:{silent.getsockname()[1]}{PATH}", timeout="1")
+    result = sync()
+    check(result.returncode == 1 and "ei vastannut ajoissa" in result.stderr,
+          "silent server: %r" % result.stderr)
+    silent.close()
+    # A folder without the day files would empty the calendar: refused.
+    empty = os.path.join(top, "tyhja")
+    os.mkdir(empty)
+    settings(server.url(), files="MUI,SYN")
+    result = subprocess.run([cli, "-d", empty, "sync"], capture_output=True, text=True,
+                            env=environment, timeout=120)
+    check(result.returncode == 2 and "ei yhtään päivätiedostoa" in result.stderr,
+          "no day files: %r" % result.stderr)
+    settings(server.url(), timeout="0")
+    result = sync()
+    check(result.returncode == 2 and "Aikaraja" in result.stderr, "timeout 0: %r" % result.stderr)
     check(server_writes() == settled, "a failed sync wrote to the server")
 
     # The server stops in the middle of a run: it dies after storing the first change, before it

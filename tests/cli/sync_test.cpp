@@ -172,7 +172,10 @@ TEST_F(SyncEventsTest, AServersCopyIsUpToDateWhenItShowsTheSameDays) {
           " 00.00.KK31  Kuun loppu\r\n 00.00.0000  Ei p\xE4iv\xE4\xE4\r\n");
     std::ostringstream err;
     const std::size_t reminders[] = {3};
-    const std::vector<cli::EntryEvent> events = cli::DayFileEvents(".", reminders, 2027, err);
+    bool found = false;
+    const std::vector<cli::EntryEvent> events =
+        cli::DayFileEvents(".", reminders, 2027, err, found);
+    EXPECT_TRUE(found);
     ASSERT_EQ(events.size(), 4u);
     EXPECT_NE(err.str().find("ALMIKO.MUI: 1 merkintää"), std::string::npos) << err.str();
     struct Case {

@@ -68,6 +68,16 @@ void TEdit::SetText(const char* text) {
     }
 }
 
+void TEdit::SetTextKeepingView(const char* text) {
+    auto* area = WidgetAs<platform::TextArea>(this);
+    if (area == nullptr) {
+        SetText(text);
+        return;
+    }
+    Title = text != nullptr ? text : "";
+    area->SetTextKeepingView(Title);
+}
+
 namespace {
 
 // The current text of an edit: what its widget holds, else what was set.

@@ -16,6 +16,9 @@ class TEdit : public TControl {
 
     // Replaces the text; CR LF pairs break the lines.
     void SetText(const char* text);
+    // Replaces the text of a multi-line edit with the same view composed anew: it stays
+    // scrolled where it was as long as the text before its first line on show is unchanged.
+    void SetTextKeepingView(const char* text);
     // Copies the text into buffer (at most size - 1 characters and the NUL); returns its length.
     int GetText(char* buffer, int size) const;
     // The number of characters, CR LF counting two.

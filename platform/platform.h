@@ -1,6 +1,6 @@
 // Everything the shell uses of the platform layer: the window framework (a header per class),
 // the services under their Windows names (settings files and program start among them), the
-// resource templates and Windows-1252 literals.
+// watch on the day folder, the resource templates and Windows-1252 literals.
 #pragma once
 
 #include "charset/literal.h"
@@ -9,6 +9,7 @@
 #include "platform/control.h"
 #include "platform/dialog.h"
 #include "platform/edit.h"
+#include "platform/folder_watch.h"
 #include "platform/input_dialog.h"
 #include "platform/radio_button.h"
 #include "platform/response_table.h"

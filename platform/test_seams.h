@@ -30,6 +30,9 @@ bool ActiveMessageBox(TMessageBoxSeen& seen);
 // box or button.
 bool AnswerMessageBox(int idButton);
 
+// How many times the folder watches have reported a settled burst of changes so far.
+int FolderChangesReportedForTesting();
+
 // The innermost dialog running modally (TInputDialog or another TDialog), or nullptr.
 TWindowsObject* ActiveModalDialog();
 

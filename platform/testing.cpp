@@ -20,6 +20,7 @@
 #include "platform/testing_toolkit.h"
 #include "platform/widgets/frame_window.h"
 #include "platform/widgets/menu_bar.h"
+#include "platform/widgets/text_area.h"
 
 namespace platform {
 
@@ -239,6 +240,23 @@ RECT MinimumClientRectOf(HWND window) {
         (hints.flags & PMinSize) == 0)
         return {};
     return RECT{0, 0, Unscaled(hints.min_width), Unscaled(hints.min_height - frame->clientTop)};
+}
+
+int TopLineOf(HWND edit) {
+    const auto* area = dynamic_cast<const TextArea*>(WidgetOf(edit));
+    return area != nullptr ? area->TopLine() : 0;
+}
+
+int HorizontalScrollOf(HWND edit) {
+    const auto* area = dynamic_cast<const TextArea*>(WidgetOf(edit));
+    return area != nullptr ? area->HorizontalOffset() : 0;
+}
+
+void ScrollForTesting(HWND edit, int topLine, int horizontal) {
+    if (auto* area = dynamic_cast<TextArea*>(WidgetOf(edit))) {
+        area->scroll(topLine, horizontal);
+        Settle();
+    }
 }
 
 bool PickMenuItem(HWND window, const char* path1252) {

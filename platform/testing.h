@@ -61,6 +61,14 @@ void ResizeForTesting(HWND window, int width, int height);
 // none.
 RECT MinimumClientRectOf(HWND window);
 
+// The first line on show in a multi-line edit (1 at the top) and the first column, in pixels;
+// 0 for anything else.
+int TopLineOf(HWND edit);
+int HorizontalScrollOf(HWND edit);
+// Scrolls a multi-line edit, as its scroll bars do, to show line topLine first and to start
+// horizontal pixels to the right.
+void ScrollForTesting(HWND edit, int topLine, int horizontal);
+
 // Picks an item of a main window's menu bar by its path of labels ("&Etsi/Etsi &Sana", 1252);
 // false when there is no such item.
 bool PickMenuItem(HWND window, const char* path1252);

@@ -63,10 +63,17 @@ inline constexpr unsigned ID_FIRST = 0x8000;
 inline constexpr unsigned CM_FIRST = 0xA000;
 
 // Window messages that the framework delivers.
-inline constexpr unsigned WM_SIZE = 0x0005;   // a main window's new size; LParam = MAKELONG(w, h)
-inline constexpr unsigned WM_CLOSE = 0x0010;  // close request (window manager, Escape in a dialog)
-inline constexpr unsigned WM_TIMER = 0x0113;  // a timer of SetTimer; WParam = timer id
+inline constexpr unsigned WM_SIZE = 0x0005;  // a main window's new size; LParam = MAKELONG(w, h)
+inline constexpr unsigned WM_CLOSE = 0x0010;
+inline constexpr unsigned WM_KEYDOWN =
+    0x0100;  // a function key no control took; WParam = VK_F1…  // close request (window manager,
+             // Escape in a dialog)
+inline constexpr unsigned WM_TIMER = 0x0113;        // a timer of SetTimer; WParam = timer id
 inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;  // right button on the window's own client area
+
+// Virtual-key codes of the function keys that WM_KEYDOWN reports: VK_F1 + 0 … VK_F1 + 11.
+inline constexpr unsigned VK_F1 = 0x70;
+inline constexpr unsigned VK_F5 = 0x74;
 
 // WM_SIZE's WParam for a window that is neither minimised nor maximised.
 inline constexpr unsigned SIZE_RESTORED = 0;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "almanac/datekeys.h"
+#include "almanac/dayfiles.h"
 #include "almanac/dayfolder.h"
 #include "almanac/daytext.h"
 #include "almanac/typeddate.h"
@@ -91,6 +93,7 @@ TAlmanacWindow::TAlmanacWindow(TWindowsObject* parent, const char* title,
 }
 
 TAlmanacWindow::~TAlmanacWindow() {
+    folderWatch_.reset();
     platform::SetStartFailureHandler({});
 }
 
@@ -100,6 +103,7 @@ const TResponseTable& TAlmanacWindow::Responses() const {
                                   {WM_FIRST + WM_TIMER, &TAlmanacWindow::WMTimer},
                                   {WM_FIRST + WM_RBUTTONDOWN, &TAlmanacWindow::WMRButtonDown},
                                   {WM_FIRST + WM_SIZE, &TAlmanacWindow::WMSize},
+                                  {WM_FIRST + WM_KEYDOWN, &TAlmanacWindow::WMKeyDown},
                                   {ID_FIRST + ID_EDITFILES, &TAlmanacWindow::IDEditFiles},
                                   {CM_FIRST + ID_EDITFILES, &TAlmanacWindow::CMEditFiles},
                                   {ID_FIRST + ID_SHOWDATE, &TAlmanacWindow::IDShowDate},
@@ -152,6 +156,13 @@ void TAlmanacWindow::SetupWindow() {
     globals::Assign(globals::DateInput, globals::CurrentKey);
     SendDlgItemMessage(HWindow, ID_DAYTEXT, EM_SETREADONLY, TRUE, 0);
     RefreshDayText(false, true);
+    // From now on the view follows the day files; where the folder cannot be watched, F5 and the
+    // right click still bring what they hold.
+    std::vector<std::string> names;
+    names.reserve(almanac::DayFileTable.size());
+    for (const almanac::DayFile& file : almanac::DayFileTable) names.emplace_back(file.fileName);
+    folderWatch_ = std::make_unique<platform::FolderWatch>(globals::DayFolder, std::move(names),
+                                                           [this] { RecomposeView(); });
 }
 
 bool TAlmanacWindow::CanClose() {
@@ -166,12 +177,31 @@ void TAlmanacWindow::FormatDate(std::string& buffer, int kind) {
 }
 
 void TAlmanacWindow::RefreshDayText(bool search, bool periodic) {
+    ShowView(search, periodic, false);
+}
+
+void TAlmanacWindow::ShowView(bool search, bool periodic, bool keepScroll) {
     ScanTotal = 0;
     std::string text;
     SetCursor(WaitCursor);
     ComposeDayText(text, search, periodic);
-    DayText->SetText(text.c_str());
+    if (keepScroll)
+        DayText->SetTextKeepingView(text.c_str());
+    else
+        DayText->SetText(text.c_str());
     SetCursor(ArrowCursor);
+    shownKey_ = globals::CurrentKey;
+    shownSearch_ = search;
+    shownPeriodic_ = periodic;
+}
+
+// The key of the view on show, which a refused search word may have replaced in CurrentKey
+// without a new view, is the one composed again.
+void TAlmanacWindow::RecomposeView() {
+    if (HWindow == nullptr)
+        return;
+    globals::Assign(globals::CurrentKey, shownKey_);
+    ShowView(shownSearch_, shownPeriodic_, true);
 }
 
 void TAlmanacWindow::ComposeDayText(std::string& out, bool search, bool periodic) {
@@ -238,6 +268,11 @@ void TAlmanacWindow::WMSize(TMessage& msg) {
                    place->y + taller * place->downShare / 2, place->w + grownW, place->h + grownH,
                    true);
     }
+}
+
+void TAlmanacWindow::WMKeyDown(TMessage& msg) {
+    if (msg.WParam == VK_F5)
+        RecomposeView();
 }
 
 void TAlmanacWindow::IDEditFiles(TMessage&) {

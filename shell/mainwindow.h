@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,7 @@ class TAlmanacWindow : public TWindow {
     void WMTimer(TMessage& msg);
     void WMRButtonDown(TMessage& msg);
     void WMSize(TMessage& msg);
+    void WMKeyDown(TMessage& msg);
     void IDEditFiles(TMessage& msg);
     void CMEditFiles(TMessage& msg);
     void IDShowDate(TMessage& msg);
@@ -74,6 +76,12 @@ class TAlmanacWindow : public TWindow {
     HCURSOR WaitCursor = nullptr;
 
   private:
+    // The view on show composed again from the day files as they are now: the same key, the
+    // same kind of view, scrolled where it was where the text before that is unchanged (F5,
+    // and a change of the day files).
+    void RecomposeView();
+    // Composes the view of CurrentKey into the day text and notes it as the view on show.
+    void ShowView(bool search, bool periodic, bool keepScroll);
     // Today's view: the long date under "Tänään on :", today's date key, the day text with the
     // weekly and monthly entries (the roll-over and the right click).
     void ShowToday();
@@ -88,6 +96,12 @@ class TAlmanacWindow : public TWindow {
     // The date (FormatDate kind 3, with the year) for which today's view was last composed;
     // empty before the first.
     std::string todayViewDate_;
+    // The view on show: its key and kind, as RefreshDayText last composed it.
+    std::string shownKey_;
+    bool shownSearch_ = false;
+    bool shownPeriodic_ = true;
+    // Follows the day files of the folder in use; the view is composed again when they change.
+    std::unique_ptr<platform::FolderWatch> folderWatch_;
     // The client area at the window's first size (below the menu bar), which the layout is for.
     RECT firstClient_{};
 };

@@ -94,6 +94,12 @@ int FrameWindow::handle(int event) {
             // here once the focused control has declined them.
             if (!isDialog && IsFocusMovingKey(Fl::event_key()))
                 return 1;
+            // A function key that no control took is the main window's own (F5 and the like).
+            if (!isDialog && Fl::event_key() >= FL_F + 1 && Fl::event_key() <= FL_F + 12) {
+                Deliver(WM_FIRST + WM_KEYDOWN,
+                        VK_F1 + static_cast<unsigned>(Fl::event_key() - (FL_F + 1)));
+                return 1;
+            }
             break;
         default:
             break;

@@ -76,6 +76,17 @@ void TextArea::SetText(std::string_view text1252) {
     scroll(1, 0);
 }
 
+void TextArea::SetTextKeepingView(std::string_view text1252) {
+    if (text1252 == map_.Original())
+        return;
+    const int topLine = mTopLineNum;
+    const int horizontal = mHorizOffset;
+    const std::string before = map_.Display().substr(0, static_cast<std::size_t>(mFirstChar));
+    SetText(text1252);
+    if (map_.Display().starts_with(before))
+        scroll(topLine, horizontal);
+}
+
 void TextArea::GetSelection(int& start, int& end) const {
     int from = 0;
     int to = 0;

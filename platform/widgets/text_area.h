@@ -26,7 +26,14 @@ class TextArea : private TextBufferHolder, public Fl_Text_Display {
     int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
     void SetText(std::string_view text1252);
+    // Replaces the text with the same view composed again: where the text before the first line
+    // on show is unchanged, the view stays scrolled where it was; an unchanged text changes
+    // nothing, its selection included.
+    void SetTextKeepingView(std::string_view text1252);
     const std::string& Text() const { return map_.Original(); }
+    // The first line on show (1 at the top) and how far the view is scrolled sideways, in pixels.
+    int TopLine() const { return mTopLineNum; }
+    int HorizontalOffset() const { return mHorizOffset; }
     // Selection in 1252 positions of the text as set.
     void GetSelection(int& start, int& end) const;
     void SetSelection(int start, int end);

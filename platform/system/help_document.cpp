@@ -1,49 +1,17 @@
 #include "platform/system/help_document.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "files/descriptor.h"
+#include "files/read.h"
 
 namespace platform {
 namespace {
-
-// Up to limit + 1 bytes of a sane file, opened so that nothing can make the read wait: without
-// blocking, and checked again once open.
-std::optional<std::string> ReadSane(const std::string& path, std::size_t limit, std::size_t want) {
-    const files::Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat info {};
-    if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::size_t>(info.st_size) > limit) {
-        return std::nullopt;
-    }
-    std::string text;
-    text.resize(std::min(want, limit + 1));
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = read(file.get(), text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    // A file that grew past the limit since it was looked at is no more sane than a big one.
-    if (got > limit)
-        return std::nullopt;
-    text.resize(got);
-    return text;
-}
 
 unsigned Byte(const std::string& data, std::size_t at) {
     return static_cast<unsigned char>(data[at]);
@@ -106,11 +74,11 @@ Sides SafeJpeg(const std::string& head) {
 Sides SafeImageSides(const std::string& path) {
     if (!IsSaneFile(path, kMaxHelpImageBytes))
         return std::nullopt;
-    const std::optional<std::string> head = ReadSane(path, kMaxHelpImageBytes, 64 << 10);
+    const std::optional<files::FileStart> head = files::ReadRegularFile(path, 64 << 10);
     if (!head)
         return std::nullopt;
-    const Sides png = SafePng(*head);
-    return png ? png : SafeJpeg(*head);
+    const Sides png = SafePng(head->bytes);
+    return png ? png : SafeJpeg(head->bytes);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -506,7 +474,11 @@ bool IsSaneFile(const std::string& path, std::size_t limit) {
 std::optional<std::string> ReadHelpDocument(const std::string& path) {
     if (!IsSaneFile(path, kMaxHelpDocumentBytes))
         return std::nullopt;
-    return ReadSane(path, kMaxHelpDocumentBytes, kMaxHelpDocumentBytes + 1);
+    // A file that grew past the limit since it was looked at is no more sane than a big one.
+    std::optional<files::FileStart> text = files::ReadRegularFile(path, kMaxHelpDocumentBytes);
+    if (!text || text->cut)
+        return std::nullopt;
+    return std::move(text->bytes);
 }
 
 bool IsSafeHelpImage(const std::string& path) {

@@ -29,6 +29,9 @@ seed() {
     # A contact and a calendar server's answer.
     printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Liisa\r\n  P\\,\r\nBDAY:--0315\r\nEND:VCARD\r\n' >"$1/vcard"
     printf '<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav"><d:response><d:href>/cal/a.ics</d:href><d:propstat><d:prop><d:getetag>"1"</d:getetag><c:calendar-data>B</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>' >"$1/multistatus"
+    # A help document.
+    printf '<html><body><table border=1><tr><td colspan=2>x</td></tr></table><img src=a.png alt=k>'\
+'<pre>\ta &#65; &amp;</pre><font size=7>w</font><a href="b.html#x">b</a></body></html>' >"$1/help"
 }
 
 # The build lists its targets; each must be there.
@@ -54,6 +57,7 @@ run_one() {
     case "$name" in
         fuzz_day*) options+=(-dict="$here/day-files.dict") ;;
         fuzz_charset) options+=(-dict="$here/utf8-edges.dict") ;;
+        fuzz_help_page) options+=(-dict="$here/help-page.dict") ;;
     esac
     if (cd "$dir" && "$target" "${options[@]}" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
             -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/$name-" \

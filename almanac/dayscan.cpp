@@ -57,9 +57,10 @@ const char* FindLineEnd(const char* from, const char* end) {
 }
 
 // The fast scan. The text goes through in chunks; the filter finds the positions where a key
-// really starts in the raw text, or a CR or a Ctrl-Z stands, and only their lines are given whole
-// to the line rules. The rest of the text is never looked at byte by byte. Pieces begin afresh at
-// every LF, so a line given whole comes out exactly as if every byte had gone through.
+// really stands in the raw text, in either encoding, or a CR or a Ctrl-Z stands, and only their
+// lines are given whole to the line rules. The rest of the text is never looked at byte by byte.
+// Pieces and encodings begin afresh at every LF, so a line given whole comes out exactly as if
+// every byte had gone through.
 //
 // A line still open at the end of a chunk is kept and looked at again with the next chunk, so
 // that a key across the seam is seen. A line too long to keep is taken piece by piece: its pieces

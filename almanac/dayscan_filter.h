@@ -1,10 +1,12 @@
-// The candidate filter of the fast scan: which positions of the raw text might start a key, or
+// The candidate filter of the fast scan: which positions of the raw text might hold a key, or
 // hold a byte that the line rules must see (a CR that is not directly before an LF, a Ctrl-Z).
 //
 // A key matches a piece's upper-cased text only if the raw text holds, at some position, bytes
-// that upper-case to the key. That holds as long as no CR stands inside the line (a CR before
-// the LF is dropped at the end and joins nothing), and such a CR is itself flagged. So every line
-// with a selected piece has a flagged position, and only those lines need the line rules.
+// that upper-case to the key: in a Windows-1252 line the key's own bytes, in a UTF-8 line the
+// UTF-8 spelling of its characters (a '?' standing for any character the code page lacks). That
+// holds as long as no CR stands inside the line (a CR before the LF is dropped at the end and
+// joins nothing), and such a CR is itself flagged. So every line with a selected piece has a
+// flagged position, and only those lines need the line rules.
 #pragma once
 
 #include <cstddef>

@@ -58,6 +58,9 @@ TEST(CliConventions, UsageErrorsNameWhatWasWrong) {
         {{"--vers"}, "tuntematon valitsin: --vers"},
         {{"--help=x"}, "valitsin --help ei ota arvoa"},
         {{"today", "extra"}, "ylim\u00e4\u00e4r\u00e4inen argumentti: extra"},
+        // A command's own option with another command, named by the commands it belongs to.
+        {{"today", "--at", "8:00"}, "--at kuuluu komennolle notify"},
+        {{"ics", "--dry-run"}, "--dry-run kuuluu komennoille sync, import"},
         {{"clock", "x", "y"}, "ylim\u00e4\u00e4r\u00e4inen argumentti: x"},
         {{"day"}, "komento day tarvitsee argumentin P\u00c4IV\u00c4YS"},
         {{"day", "1.5", "2.5"}, "ylim\u00e4\u00e4r\u00e4inen argumentti: 2.5"},

@@ -14,6 +14,8 @@ fail() {
 heavy='lib(ical|notify|curl|xml2)[.-]'
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# notify must reach no desktop of the user's, nor leave its date in the user's state folder.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" XDG_STATE_HOME="$work/state"
 
 # The libraries one run opens, as the loader logs them.
 opened() {

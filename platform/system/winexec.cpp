@@ -199,7 +199,7 @@ const std::string& LastStartError() {
 }  // namespace platform
 
 unsigned WinExec(const char* commandLine, unsigned /*show*/) {
-    // Whatever has ended since the last start is collected even where no event loop polls.
+    // Whatever has ended since the last start is collected even where no event loop watches.
     platform::ReapStartedPrograms();
     const std::vector<std::string> words =
         platform::SplitCommandLine(commandLine != nullptr ? commandLine : "");

@@ -264,6 +264,16 @@ TEST_F(CheckTest, UnreadableFiles) {
               "n\u00e4yt\u00e4 sit\u00e4 kokonaan\n");
 }
 
+// A Ctrl-Z inside a faulty line: the end of the file is told first, then the line before it.
+TEST_F(CheckTest, CtrlZInsideAFaultyLine) {
+    Write("ALMIKO.MUI", " 24.12.0000  Aatto\r\n 31.04.0000  x\x1A 25.12.0000  Joulu\r\n");
+    const Outcome run = Check();
+    EXPECT_EQ(run.out,
+              "ALMIKO.MUI:2: Ctrl-Z lopettaa tiedoston t\u00e4h\u00e4n: sen j\u00e4lkeen olevaa ei "
+              "lueta\n"
+              "ALMIKO.MUI:2: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n");
+}
+
 // However long a line is, it is one finding, by its number, and the lines after it are checked.
 TEST_F(CheckTest, LongLineOnce) {
     Write("ALMIKO.MUI", " 01.01.0000  Hyv\xE4\r\n 24.12.0000  " + std::string(3'000'000, 'x') +

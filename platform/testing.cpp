@@ -202,16 +202,6 @@ void UseScaleForTesting(double scale) {
     UseScale(scale);
 }
 
-RECT ClientRectOf(HWND control) {
-    const Fl_Widget* widget = WidgetOf(control);
-    if (widget == nullptr)
-        return {};
-    const auto* frame = dynamic_cast<const FrameWindow*>(widget->window());
-    const int top = frame != nullptr ? frame->clientTop : 0;
-    return RECT{Unscaled(widget->x()), Unscaled(widget->y() - top),
-                Unscaled(widget->x() + widget->w()), Unscaled(widget->y() - top + widget->h())};
-}
-
 RECT ScreenRectOf(HWND control) {
     const Fl_Widget* widget = WidgetOf(control);
     if (widget == nullptr)
@@ -220,6 +210,12 @@ RECT ScreenRectOf(HWND control) {
     const int top = frame != nullptr ? frame->clientTop : 0;
     return RECT{widget->x(), widget->y() - top, widget->x() + widget->w(),
                 widget->y() - top + widget->h()};
+}
+
+RECT ClientRectOf(HWND control) {
+    const RECT screen = ScreenRectOf(control);
+    return RECT{Unscaled(screen.left), Unscaled(screen.top), Unscaled(screen.right),
+                Unscaled(screen.bottom)};
 }
 
 void ResizeForTesting(HWND window, int width, int height) {

@@ -12,6 +12,8 @@ const std::array<DayFile, 5> DayFileTable = {{
     {"ALMIKO.SAN", "PÄIVÄN SANA:"_ansi, "Päivän sana"_ansi, false},
 }};
 
+static_assert(kEveryDayFile.size() == DayFileTable.size());
+
 std::string EditorArgument(const DayFile& file) {
     return std::string(" ") + file.fileName;
 }

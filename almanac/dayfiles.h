@@ -23,6 +23,9 @@ enum class DayFileKind : std::size_t { NameDays, History, Birthdays, Reminders, 
 // In scan order: name days, history, birthdays, reminders, word of the day.
 extern const std::array<DayFile, 5> DayFileTable;
 
+// Every file, in table order: what a view or an export reads unless it is told otherwise.
+inline constexpr std::array<std::size_t, 5> kEveryDayFile = {0, 1, 2, 3, 4};
+
 constexpr std::size_t IndexOf(DayFileKind kind) {
     return static_cast<std::size_t>(kind);
 }

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "almanac/clock.h"
+#include "almanac/dayfiles.h"
 
 namespace almanac {
-
-// Indices into DayFileTable, in the order their texts should stand.
-inline constexpr std::array<std::size_t, 5> kEveryDayFile = {0, 1, 2, 3, 4};
 
 // For each day, the text ComposeDayText gives for today's view on that day (its date key with its
 // weekly and monthly keys), from the given files of folder in the given order (an empty folder is

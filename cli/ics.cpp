@@ -10,7 +10,7 @@
 #include "almanac/dayentry.h"
 #include "almanac/dayfolder.h"
 #include "almanac/dayline.h"
-#include "almanac/daysahead.h"
+#include "almanac/dayfiles.h"
 #include "almanac/dayscan.h"
 #include "almanac/daytext.h"
 #include "charset/literal.h"

@@ -186,7 +186,7 @@ std::string SafeImage(std::string_view inside, const std::string& folder,
     const std::vector<Attribute> attributes = Attributes(inside);
     const Attribute* source = Find(attributes, "src");
     const Attribute* alt = Find(attributes, "alt");
-    const std::string altText = alt != nullptr ? EscapeHtml(alt->value) : std::string();
+    std::string altText = alt != nullptr ? EscapeHtml(alt->value) : std::string();
     const std::string path = source != nullptr && !LeavesTheComputer(source->value)
                                  ? InFolder(folder, WithoutFileScheme(source->value))
                                  : std::string();
@@ -496,6 +496,14 @@ std::string SafeHelpPage(std::string_view html, const std::string& folder,
         if (!page.Text(html.substr(at, open == std::string_view::npos ? open : open - at)) ||
             open == std::string_view::npos) {
             break;
+        }
+        // The viewer skips a comment up to its "-->", and ends the page at one that has none.
+        if (html.substr(open).starts_with("<!--")) {
+            const std::size_t comment = html.find("-->", open + 4);
+            if (comment == std::string_view::npos)
+                break;
+            at = comment + 3;
+            continue;
         }
         // The viewer ends a tag at its first '>', quotes or not.
         const std::size_t close = html.find('>', open);

@@ -218,7 +218,7 @@ TEST(HelpPageBounds, ThePageEndsWhereItWouldPassALimit) {
         {bytes.substr(1) + "\xC3\xA4", bytes.substr(1)},
         {bytes.substr(2) + "\xC3\xA4", bytes.substr(2) + "\xC3\xA4"},
         // The viewer reads up to the first NUL.
-        {std::string("<p>a\0<img src=fifo>", 20), "<p>a"},
+        {std::string("<p>a\0<img src=fifo>", 19), "<p>a"},
     };
     for (const auto& c : cases) {
         const std::string shown = platform::SafeHelpPage(c.html, "/tmp");
@@ -255,6 +255,10 @@ TEST(HelpPageBounds, AttributesTheViewerCannotTakeAreLeftOut) {
         {"<p>&#65 <tr>;", "<p>&amp;#65 <tr>;"},
         {"<p>&#65;<tr>&#66", "<p>&#65;<tr>&amp;#66"},
         {"<p>&amp; &lt;", "<p>&amp; &lt;"},
+        // Comments are left out as the viewer skips them, up to their "-->".
+        {"a<!-- <img src=fifo> --> b", "a b"},
+        {"a<!-->b<!-- -->c", "ac"},
+        {"a<!-- <b> ", "a"},
         // A tag with another inside it is left out.
         {"<b x=\"<img src=fifo>\">y", "\">y"},
         {"<a href=\"#x\" <tr>", ""},

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +133,22 @@ TEST_F(CliBinaryTest, BothProgramsFollowTheConventions) {
         EXPECT_EQ(unknown.err, name + ": tuntematon valitsin: --frobnicate\nLis\u00e4tietoja: " +
                                    name + " --help\n");
     }
+}
+
+// import runs as a program of its own, which almiko-cli hands the command line to.
+TEST_F(CliBinaryTest, ImportRunsItsOwnProgram) {
+    Write("ALMIKO.SYN", " 24.12.1943  Tarja Halonen\r\n");
+    Write("kontaktit.vcf",
+          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Liisa\r\nBDAY:--0315\r\nEND:VCARD\r\n");
+    const Outcome dry = RunProgram(Folder(), {"import", "--dry-run", "kontaktit.vcf"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, "ALMIKO.SYN:  15.03.0000  Liisa\n");
+    const Outcome added = RunProgram(Folder(), {"import", "kontaktit.vcf"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    std::ifstream file(Folder() / "ALMIKO.SYN", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, " 24.12.1943  Tarja Halonen\r\n 15.03.0000  Liisa\r\n");
 }
 
 TEST_F(CliBinaryTest, TodayAndClockRunWithoutDayFiles) {

@@ -1,8 +1,23 @@
 #include "almanac/dayscan_pieces.h"
 
 #include <algorithm>
+#include <array>
 
 namespace almanac::dayscan {
+namespace {
+
+// The bytes a piece takes as they are, with nothing to look at: in a Windows-1252 line, and in a
+// line that is ASCII so far or UTF-8.
+constexpr std::array<bool, 256> PlainBytes(bool aboveAscii) {
+    std::array<bool, 256> plain{};
+    for (int b = 0; b < 256; ++b)
+        plain[b] = b != '\r' && b != '\n' && b != kCtrlZ && b != '\0' && (aboveAscii || b < 0x80);
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainIn1252 = PlainBytes(true);
+constexpr std::array<bool, 256> kPlainInAscii = PlainBytes(false);
+
+}  // namespace
 
 KeyMatcher::KeyMatcher(std::span<const std::string_view> keys) : keys_(keys) {
     matchesEverything_ =
@@ -42,11 +57,19 @@ bool RestIsUtf8(const char* from, const char* ahead, LineLookahead& lookahead) {
 }
 
 void PieceBuilder::Settle(const char* from, const char* ahead) {
-    // Settled at a byte above ASCII, a valid line holds a multi-byte character.
-    if (encoding_ == LineEncoding::Undecided) {
-        encoding_ =
-            RestIsUtf8(from, ahead, lookahead_) ? LineEncoding::Utf8 : LineEncoding::Windows1252;
+    if (encoding_ != LineEncoding::Undecided)
+        return;
+    // Most Windows-1252 lines fail at once: a byte that begins no UTF-8 sequence, or a letter
+    // followed by a byte that continues none.
+    const auto lead = static_cast<unsigned char>(*from);
+    if (lead < 0xC2 || lead > 0xF4 ||
+        (from + 1 < ahead && (static_cast<unsigned char>(from[1]) & 0xC0) != 0x80)) {
+        encoding_ = LineEncoding::Windows1252;
+        return;
     }
+    // Settled at a byte above ASCII, a valid line holds a multi-byte character.
+    encoding_ =
+        RestIsUtf8(from, ahead, lookahead_) ? LineEncoding::Utf8 : LineEncoding::Windows1252;
 }
 
 void PieceBuilder::LineSkipped() {
@@ -72,20 +95,35 @@ void PieceBuilder::LineSkipped() {
 }
 
 FeedResult PieceBuilder::Feed(const char* data, std::size_t length, const char* ahead) {
-    for (std::size_t i = 0; i < length; ++i) {
-        const char c = data[i];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || decoder_.Open()) [[unlikely]] {
-            if (encoding_ == LineEncoding::Undecided)
-                Settle(data + i, ahead);
-            if (encoding_ == LineEncoding::Utf8) {
-                const FeedResult result = TakeUtf8(byte);
-                if (result != FeedResult::More)
-                    return result;
+    const char* p = data;
+    const char* const end = data + length;
+    while (p < end) {
+        // Most bytes are taken as they are, as fast as they can be copied: all but CR, LF,
+        // Ctrl-Z and NUL, and in a line not known to be Windows-1252 those above ASCII.
+        if (!decoder_.Open()) {
+            const bool* plain =
+                encoding_ == LineEncoding::Windows1252 ? kPlainIn1252.data() : kPlainInAscii.data();
+            int taken = length_;
+            const auto room = static_cast<std::size_t>(kPieceLimit - taken);
+            const char* const stop = static_cast<std::size_t>(end - p) > room ? p + room : end;
+            while (p < stop && plain[static_cast<unsigned char>(*p)]) piece_[taken++] = *p++;
+            length_ = taken;
+            if (taken == kPieceLimit) {
+                if (!Complete(false))
+                    return FeedResult::Stopped;
                 continue;
             }
+            if (p == end)
+                break;
         }
-        const FeedResult result = Take(c);
+        const char c = *p;
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && encoding_ == LineEncoding::Undecided)
+            Settle(p, ahead);
+        ++p;
+        const FeedResult result =
+            encoding_ == LineEncoding::Utf8 && (byte >= 0x80 || decoder_.Open()) ? TakeUtf8(byte)
+                                                                                 : Take(c);
         if (result != FeedResult::More)
             return result;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -19,18 +20,24 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 AlignedBuffer::~AlignedBuffer() {
-    std::free(data_);
+    std::free(allocation_);
 }
 
 bool AlignedBuffer::Reserve(std::size_t size) {
     if (size <= size_)
         return true;
-    std::free(data_);
+    std::free(allocation_);
+    allocation_ = nullptr;
+    data_ = nullptr;
     size_ = 0;
-    const std::size_t rounded = (size + kPage - 1) / kPage * kPage;
-    data_ = static_cast<char*>(std::aligned_alloc(kPage, rounded));
-    if (data_ == nullptr)
+    // malloc with room to align, rather than aligned_alloc: the C library gives a buffer of this
+    // size fresh pages from the kernel on every aligned_alloc, and the page faults cost a capped
+    // view several times the scan itself; a malloc'd one it keeps and hands out again.
+    allocation_ = std::malloc(size + kPage);
+    if (allocation_ == nullptr)
         return false;
+    const auto address = reinterpret_cast<std::uintptr_t>(allocation_);
+    data_ = reinterpret_cast<char*>((address + kPage - 1) / kPage * kPage);
     size_ = size;
     return true;
 }

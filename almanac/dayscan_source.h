@@ -30,7 +30,8 @@ class AlignedBuffer {
     std::size_t size() const { return size_; }
 
   private:
-    char* data_ = nullptr;
+    void* allocation_ = nullptr;
+    char* data_ = nullptr;  // the first page boundary in it
     std::size_t size_ = 0;
 };
 

@@ -312,6 +312,27 @@ password = "{PASSWORD}"
     result = sync()
     check(result.returncode == 0 and "ajan tasalla" in result.stdout and server_writes() == done,
           "the run after the restart left something to do: %r" % result.stdout)
+
+    # An event of Almiko's changes on the server between the listing and its delete: the delete
+    # is refused (412) and said so; the next run deletes the changed event.
+    server.stop()
+    server = Radicale(top, "sed -i 's/^SUMMARY:Vappu/SUMMARY:Vappu muutettu/' "
+                           f"collection-root{PATH}*.ics")
+    settings(server.url(), files="MUI,SYN")
+    day_files(" 24.12.0000  Joulu\r\n 00.00.VVV5  Perjantai\r\n 06.01.0000  Loppiainen\r\n",
+              " 15.03.1980  Liisa\r\n")
+    result = sync()
+    check(result.returncode == 1 and "412" in result.stderr and "1/2" in result.stderr,
+          "an event changed meanwhile: %r" % result.stderr)
+    server.stop()
+    server = Radicale(top, counting)
+    settings(server.url(), files="MUI,SYN")
+    result = sync()
+    check(result.returncode == 0 and "0 lisätty, 0 muutettu, 1 poistettu" in result.stdout,
+          "the run after a 412: %r %r" % (result.stdout, result.stderr))
+    events = mirror()
+    check(sorted(events) == ["Joulu", "Käyttäjän oma", "Liisa (1980)", "Loppiainen", "Perjantai"],
+          "events after the 412: %s" % sorted(events))
     server.stop()
 
 if failures:

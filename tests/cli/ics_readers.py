@@ -3,6 +3,7 @@
 the export, and khal imports it into a calendar folder (twice: the second import must update, not
 duplicate) and lists days of it; the open export of two different years imports as one set of
 repeating events.  Usage: ics_readers.py ALMIKO_CLI"""
+import glob
 import os
 import subprocess
 import sys
@@ -29,6 +30,20 @@ EXPECTED = [
     (date(2027, 1, 5), ("MONTHLY", None, 5), "Vuokra", "Muista"),
     (date(2027, 4, 5), None, LONG, "Päivän sana"),
 ]
+
+
+def faketime_env(when):
+    """libfaketime preloaded by hand: the faketime wrapper names a semaphore after its own
+    process id and refuses to start when a killed wrapper of the same id left one behind."""
+    found = (glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+             + glob.glob("/usr/lib/faketime/libfaketime.so.1"))
+    if not found:
+        fail("libfaketime.so.1 not found (package faketime)")
+    env = dict(os.environ, LD_PRELOAD=found[0], FAKETIME=when, NO_FAKE_STAT="1")
+    # The sanitizer build's runtime would refuse to start behind the preloaded libfaketime.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                 "verify_asan_link_order=0"]))
+    return env
 
 
 def run(args, **kw):
@@ -143,8 +158,7 @@ with tempfile.TemporaryDirectory() as top:
                 "[locale]\ndateformat = %%Y-%%m-%%d\nlongdateformat = %%Y-%%m-%%d\n"
                 "[default]\ndefault_calendar = almiko\n" % vdir)
     for year in ("2027", "2028"):
-        made = run(["faketime", "-f", "@%s-06-01 12:00:00" % year, cli, "-d", folder, "ics"],
-                   env=dict(os.environ, NO_FAKE_STAT="1")).stdout
+        made = run([cli, "-d", folder, "ics"], env=faketime_env("@%s-06-01 12:00:00" % year)).stdout
         with open(ics, "wb") as f:
             f.write(made)
         run(khal + ["import", "--batch", "-a", "almiko", ics], env=env)

@@ -216,6 +216,22 @@ TEST_F(IcsTest, LinesAtAndPastThePieceLimit) {
                            longLine);
 }
 
+// The export is written as it is made, not held until the end: with standard output and error
+// in one stream, the note about a line stands between the events of the lines around it.
+TEST_F(IcsTest, WrittenAsMade) {
+    Write("ALMIKO.MUI", " 24.12.0000  Ennen\r\nEi p\xE4iv\xE4\xE4\r\n 25.12.0000  J\xE4lkeen\r\n");
+    std::ostringstream both;
+    const std::vector<std::string> args = {"ics", "2027"};
+    ASSERT_EQ(cli::RunCli(args, kClock, both, both, kInProcess), 0);
+    const std::string text = both.str();
+    const std::size_t before = text.find("SUMMARY:Ennen"), note = text.find("ALMIKO.MUI:2: ");
+    const std::size_t after = text.find("SUMMARY:J\u00e4lkeen"), end = text.find("END:VCALENDAR");
+    ASSERT_NE(note, std::string::npos) << text;
+    EXPECT_LT(before, note) << text;
+    EXPECT_LT(note, after) << text;
+    EXPECT_LT(after, end) << text;
+}
+
 // After three notes of one cause in a file, the others are counted.
 TEST_F(IcsTest, ManyNotesOfOneCauseSummed) {
     Write("ALMIKO.MUI", "a\nb\nc\nd\ne\n 29.02.0000  Karkaus\n");

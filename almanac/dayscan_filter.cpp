@@ -198,6 +198,13 @@ bool Utf8AnchorsFor(std::string_view key, KeyAnchors& anchors) {
     return true;
 }
 
+// PairCost of a key's bytes at two positions.
+long AnchorCost(std::string_view key, int first, int second) {
+    const auto a = static_cast<unsigned char>(key[first]);
+    const auto b = static_cast<unsigned char>(key[second]);
+    return PairCost(a, b, Commonness(a), Commonness(b));
+}
+
 bool UpperEquals(const char* text, std::string_view key) {
     for (std::size_t i = 0; i < key.size(); ++i) {
         if (charset::kUpper1252[static_cast<unsigned char>(text[i])] !=
@@ -305,12 +312,19 @@ FilterPlan MakeFilterPlan(std::span<const std::string_view> keys) {
             utf8.key = key;
             if (!Utf8AnchorsFor(key, utf8))
                 plan.tooManyKeys = true;
+            // One entry for both encodings when its anchors are as good as those the key's own
+            // bytes would have; else one for each, which costs the filter a test more but lets
+            // through no more lines than each encoding's own anchors do.
+            KeyAnchors ansi = AnchorsFor(key);
             KeyAnchors both;
             if (utf8.form == KeyForm::Utf8 && utf8.upper.size() > key.size() &&
-                key.find('?') == std::string_view::npos && BothAnchorsFor(key, utf8, both)) {
+                key.find('?') == std::string_view::npos && BothAnchorsFor(key, utf8, both) &&
+                AnchorCost(key, both.back1252, both.back1252 + both.second) <=
+                    AnchorCost(key, ansi.first, ansi.second) &&
+                both.second >= ansi.second - ansi.first) {
                 plan.keys.push_back(std::move(both));
             } else {
-                plan.keys.push_back(AnchorsFor(key));
+                plan.keys.push_back(std::move(ansi));
                 plan.keys.push_back(std::move(utf8));
             }
         }

@@ -76,8 +76,8 @@ void PieceBuilder::LineSkipped() {
     encoding_ = LineEncoding::Undecided;
 }
 
-// Every byte of most lines comes this way, so it is kept inline in the loop.
-[[gnu::always_inline]] inline FeedResult PieceBuilder::Take(char c) {
+// A byte that is not plain: a CR, an LF, a Ctrl-Z, a NUL, or one that settles its line.
+FeedResult PieceBuilder::Take(char c) {
     if (c == '\r')
         return FeedResult::More;
     if (c == kCtrlZ)

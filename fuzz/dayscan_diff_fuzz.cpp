@@ -41,6 +41,7 @@ const std::vector<std::string_view> kKeyTable[] = {
     {"\xB5\xDF", "\xFF"},
     {"???", "P\xC4IV\xC4"},
     {"K?Y", "\x80\xC4"},
+    {"\xC4JY", "\xC4\xC4NESTYS"},
 };
 constexpr almanac::dayscan::ScanTuning kWhole{ScanPath::Automatic, 16 << 10, 64 << 10};
 

@@ -305,6 +305,11 @@ TEST_F(DayScanTest, EachLineIsReadInItsOwnEncoding) {
          "x\xC2\x80\xC2\x85\xC2\x9F y\nx\xC2\x80\xC2\xA0\xC2\x9F y\n",
          {"???"},
          {{"x??? y", 7}}},
+        {"a word that ends in ASCII, in both encodings and in either case",
+         " \xC4\xC4NESTYS 1252\n \xC3\x84\xC3\xA4nestys utf-8\n \xE4\xC4nestys\n ANESTYS "
+         "\xC3\xA4\n",
+         {"\xC4\xC4NESTYS"},
+         {{" \xC4\xC4NESTYS 1252", 15}, {" \xC4\xE4nestys utf-8", 16}, {" \xE4\xC4nestys", 10}}},
         {"a line of ASCII reads the same either way",
          "KEY plain\r\n",
          {"KEY"},
@@ -451,11 +456,13 @@ TEST_F(DayScanTest, EdgesOfUtf8AtEverySeam) {
 TEST_F(DayScanTest, RandomFilesAgreeWithTheReference) {
     std::mt19937 random(20240229);
     const std::vector<std::string> pieces = {
-        "KEY",  "key",  "K",        "EY",           "\r",      "\n",    "\r\n",    "\x00"s,
-        "\xE4", "\xC4", "\xC3\xA4", "\xEF\xBB\xBF", " 05.03.", "VVV3",  "KK 5",    "a",
-        "bb",   "\x9A", "\xFF",     "\xE2\x82\xAC", "\x1A",    "KE\rY", "K\rEY\n", "\r\r\n"};
+        "KEY",   "key",     "K",      "EY",         "\r",           "\n",           "\r\n",
+        "\x00"s, "\xE4",    "\xC4",   "\xC3\xA4",   "\xEF\xBB\xBF", " 05.03.",      "VVV3",
+        "KK 5",  "a",       "bb",     "\x9A",       "\xFF",         "\xE2\x82\xAC", "\x1A",
+        "KE\rY", "K\rEY\n", "\r\r\n", "\xC3\xA4jy", "\xE4JY",       "\xC3\x84J"};
     const std::vector<std::vector<std::string_view>> keySets = {
-        {"KEY"}, {"05.03.", "VVV3", "KK 5"}, {"\xC4", "E"}, {"A"}, {"\x8A\x9F", "Y\xC4"}, {"Y"}};
+        {"KEY"}, {"05.03.", "VVV3", "KK 5"}, {"\xC4", "E"}, {"A"}, {"\x8A\x9F", "Y\xC4"},
+        {"Y"},   {"\xC4JY", "KEY"}};
     for (int round = 0; round < 300; ++round) {
         std::string content;
         const int count =
@@ -521,6 +528,29 @@ TEST(DayScanFilter, EveryFilterFlagsTheSamePositions) {
         for (const auto& [name, finder] : finders) {
             ASSERT_EQ(blocks(finder), expected) << name << " on " << Visible(text);
         }
+    }
+}
+
+// A key with letters above ASCII gets one filter entry for both encodings when the ASCII part
+// anchors it as well as its own bytes would, else one entry for each encoding.
+TEST(DayScanFilter, KeysAboveAsciiInBothEncodings) {
+    const struct {
+        const char* key;
+        std::vector<dayscan::KeyForm> forms;
+    } cases[] = {
+        {"KEY", {dayscan::KeyForm::Windows1252}},
+        {"\xC4\xC4NESTYS", {dayscan::KeyForm::Both}},
+        {"P\xC4\xC4TTYI", {dayscan::KeyForm::Windows1252, dayscan::KeyForm::Utf8}},
+        {"\xC4\xD6", {dayscan::KeyForm::Windows1252, dayscan::KeyForm::Utf8}},
+        {"\xC4?I", {dayscan::KeyForm::Windows1252, dayscan::KeyForm::Utf8}},
+        {"???", {dayscan::KeyForm::Windows1252, dayscan::KeyForm::Unmappable}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string_view> keys = {c.key};
+        std::vector<dayscan::KeyForm> forms;
+        for (const dayscan::KeyAnchors& anchors : dayscan::MakeFilterPlan(keys).keys)
+            forms.push_back(anchors.form);
+        EXPECT_EQ(forms, c.forms) << Visible(c.key);
     }
 }
 

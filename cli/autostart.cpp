@@ -96,6 +96,13 @@ bool Writable(std::string_view argument) {
     return true;
 }
 
+// Whether a desktop finds the program an entry names: GLib looks for the program's file by the
+// Exec line's first word before it reads the field codes in it, so a "%" in the program's path,
+// written "%%" as the rules want, names a file that is not there and the entry never starts.
+bool EntryFindsProgram(std::string_view program) {
+    return program.find('%') == std::string_view::npos;
+}
+
 // One argument of a desktop entry's Exec line, quoted as the desktop entry rules want it; then
 // escaped as a string of the entry.
 void AppendExecArgument(std::string& exec, std::string_view argument) {
@@ -254,7 +261,7 @@ int On(const Context& context, const Places& places, std::string_view at) {
     // The day files of now are those of the login too, wherever the login starts.
     const std::vector<std::string> command{ProgramPath(context), "-d", context.folder, "notify",
                                            "--once"};
-    if (!Writable(command[0])) {
+    if (!Writable(command[0]) || !EntryFindsProgram(command[0])) {
         context.err << TerminalText(kUnusableProgram) << options::ArgumentForMessage(command[0])
                     << '\n';
         return kRefused;

@@ -1,4 +1,5 @@
 // almiko-cli notify --autostart, in-process: the entry it writes and removes.
+#include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -214,25 +215,42 @@ std::vector<std::string> ExecWords(const fs::path& entry) {
     return words;
 }
 
+// Whether GLib, as a desktop's session starts the entries, takes the entry as one it can start:
+// it looks for the program the Exec line names.
+bool DesktopTakes(const fs::path& entry) {
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+    if (info == nullptr)
+        return false;
+    g_object_unref(info);
+    return true;
+}
+
 // The entry starts the very almiko-cli that wrote it, whatever its path holds; a path no entry
-// can carry (not UTF-8, a control character) is refused, and nothing is written.
+// can carry (not UTF-8, a control character, a "%" that GLib looks for as "%%") is refused, and
+// nothing is written.
 TEST_F(AutostartTest, TheEntryRunsThisProgramOrNothingIsWritten) {
     WriteSampleFiles();
     const fs::path config = Folder() / "config";
     ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
     const fs::path entry = config / "autostart" / "almiko-notify.desktop";
-    for (const std::string folder : {"a\tb", "sis\u00e4 $x \"q\" 100% a\\b", "tab\t \t"}) {
-        const std::string program = (Folder() / folder / "almiko-cli").string();
-        const CliOutcome run = RunCliAs(program, {"notify", "--autostart", "on"}, kClock);
+    for (const std::string folder :
+         {"a\tb", "sis\u00e4 $x \"q\" 'y' `z` a\\b;&|<>~*?#()=", "tab\t \t"}) {
+        const fs::path program = Folder() / folder / "almiko-cli";
+        fs::create_directories(program.parent_path());
+        Write(program.c_str(), "");
+        fs::permissions(program, fs::perms::owner_all);
+        const CliOutcome run = RunCliAs(program.string(), {"notify", "--autostart", "on"}, kClock);
         EXPECT_EQ(run.status, 0) << folder;
         EXPECT_EQ(run.err, "") << folder;
         EXPECT_EQ(ExecWords(entry),
-                  (std::vector<std::string>{program, "-d", Folder().string(), "notify", "--once"}))
+                  (std::vector<std::string>{program.string(), "-d", Folder().string(), "notify",
+                                            "--once"}))
             << ReadFile(entry);
         EXPECT_EQ(Validate(entry), 0);
+        EXPECT_TRUE(DesktopTakes(entry)) << ReadFile(entry);
     }
     fs::remove(entry);
-    for (const std::string folder : {"p\xe4", "a\nb", "a\x1b[2J", "a\x7f"}) {
+    for (const std::string folder : {"p\xe4", "a\nb", "a\x1b[2J", "a\x7f", "100%", "%u"}) {
         const std::string program = (Folder() / folder / "almiko-cli").string();
         const CliOutcome run = RunCliAs(program, {"notify", "--autostart", "on"}, kClock);
         EXPECT_EQ(run.status, 2) << folder;
@@ -305,7 +323,7 @@ TEST_F(AutostartTest, TheTimerRunsTheReminderEveryDay) {
     ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
     const fs::path units = config / "systemd" / "user";
     // ExecStart's quoting read back by systemd itself: the program must be found at its path.
-    const fs::path odd = Folder() / "ohjelma $HOME 100% \u00e4";
+    const fs::path odd = Folder() / "ohjelma $HOME \u00e4";
     fs::create_directories(odd);
     fs::create_symlink(ALMIKO_CLI_BINARY, odd / "almiko-cli");
     const std::string program = (odd / "almiko-cli").string();
@@ -356,7 +374,7 @@ TEST_F(AutostartTest, TheTimerRunsTheReminderEveryDay) {
               "[Service]\n"
               "Type=oneshot\n"
               "ExecStart=\"" +
-                  Folder().string() + "/ohjelma $HOME 100%% \u00e4/almiko-cli\" \"-d\" \"" +
+                  Folder().string() + "/ohjelma $HOME \u00e4/almiko-cli\" \"-d\" \"" +
                   Folder().string() +
                   "/p\u00e4iv\u00e4t $$x 100%% \\\"q\\\" a\\\\b\\tc\" \"notify\" \"--once\"\n");
     EXPECT_EQ(Verify(units), "");

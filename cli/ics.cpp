@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "almanac/dayentry.h"
+#include "almanac/dayfiles.h"
 #include "almanac/dayfolder.h"
 #include "almanac/dayline.h"
-#include "almanac/dayfiles.h"
 #include "almanac/dayscan.h"
 #include "almanac/daytext.h"
 #include "charset/literal.h"
@@ -35,6 +35,9 @@ constexpr std::string_view kLongLine =
     "rivillä on yli 1023 merkkiä; vain niistä ensimmäiset luettiin\n"_ansi;
 constexpr std::string_view kMoreLeftOut = ": samasta syystä jätettiin pois vielä "_ansi;
 constexpr std::string_view kEntries = " merkintää\n"_ansi;
+constexpr std::string_view kMoreLong = ": vielä "_ansi;
+constexpr std::string_view kLongLines =
+    " riviä, joilla on yli 1023 merkkiä; niistäkin luettiin vain ensimmäiset\n"_ansi;
 
 // Notes of one cause beyond these are only counted, and the count is told at the file's end.
 constexpr int kNotesPerCause = 3;
@@ -52,6 +55,9 @@ class Notes {
                 Write(std::string(kMoreLeftOut) + std::to_string(count - kNotesPerCause) +
                       std::string(kEntries));
         }
+        if (longLines_ > kNotesPerCause)
+            Write(std::string(kMoreLong) + std::to_string(longLines_ - kNotesPerCause) +
+                  std::string(kLongLines));
     }
 
     // what tells the cause of the line's note; once there have been a few, only the count.
@@ -60,7 +66,10 @@ class Notes {
             Write(":" + std::to_string(line) + ": " + what + std::string(kLeftOut));
     }
 
-    void LongLine(int line) { Write(":" + std::to_string(line) + ": " + std::string(kLongLine)); }
+    void LongLine(int line) {
+        if (++longLines_ <= kNotesPerCause)
+            Write(":" + std::to_string(line) + ": " + std::string(kLongLine));
+    }
 
   private:
     void Write(const std::string& text1252) {
@@ -70,6 +79,7 @@ class Notes {
     const Context& context_;
     std::size_t file_;
     int counts_[3] = {};
+    int longLines_ = 0;
 };
 
 // Turns the lines of one day file into events and writes each as soon as it is made.

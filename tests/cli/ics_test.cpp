@@ -232,21 +232,29 @@ TEST_F(IcsTest, WrittenAsMade) {
     EXPECT_LT(after, end) << text;
 }
 
-// After three notes of one cause in a file, the others are counted.
+// After three notes of one cause in a file, the others are counted; lines past the piece limit
+// are such a cause too.
 TEST_F(IcsTest, ManyNotesOfOneCauseSummed) {
     Write("ALMIKO.MUI", "a\nb\nc\nd\ne\n 29.02.0000  Karkaus\n");
-    Write("ALMIKO.SAN", "f\n");
+    std::string longLines;
+    for (int i = 0; i < 5; ++i) longLines += " 24.12.0000  " + std::string(1100, 'x') + "\r\n";
+    Write("ALMIKO.SAN", "f\n" + longLines);
     const Export run = RunIcs({"ics", "2027"});
     const std::string noDay =
         ": rivill\u00e4 ei ole p\u00e4iv\u00e4yst\u00e4 eik\u00e4 viikko- tai kuukausiavainta "
         "(katso almiko-cli check); merkint\u00e4 j\u00e4tettiin pois\n";
+    const std::string longLine =
+        ": rivill\u00e4 on yli 1023 merkki\u00e4; vain niist\u00e4 ensimm\u00e4iset luettiin\n";
     EXPECT_EQ(run.err, "ALMIKO.MUI:1" + noDay + "ALMIKO.MUI:2" + noDay + "ALMIKO.MUI:3" + noDay +
                            "ALMIKO.MUI:6: 29.02. ei ole vuonna 2027; merkint\u00e4 j\u00e4tettiin "
                            "pois\n"
                            "ALMIKO.MUI: samasta syyst\u00e4 j\u00e4tettiin pois viel\u00e4 2 "
                            "merkint\u00e4\u00e4\n"
                            "ALMIKO.SAN:1" +
-                           noDay);
+                           noDay + "ALMIKO.SAN:2" + longLine + "ALMIKO.SAN:3" + longLine +
+                           "ALMIKO.SAN:4" + longLine +
+                           "ALMIKO.SAN: viel\u00e4 2 rivi\u00e4, joilla on yli 1023 merkki\u00e4; "
+                           "niist\u00e4kin luettiin vain ensimm\u00e4iset\n");
 }
 
 // --files chooses the day files, by extension or name in any case, each once, in the order of

@@ -111,6 +111,17 @@ TEST_F(FolderWatchTest, ABurstOfChangesIsOneReport) {
     EXPECT_EQ(reports_, 1);
 }
 
+// A file that never stops changing (a program writing it line by line) is still reported: a
+// burst ends at its latest end, however long it goes on.
+TEST_F(FolderWatchTest, AChangeThatNeverSettlesIsReportedAllTheSame) {
+    int changes = 0;
+    EXPECT_TRUE(platform::WaitFor([&] {
+        WriteFile(days_ / "ALMIKO.SYN", std::to_string(++changes) + "\n");
+        return reports_ > 0;
+    }));
+    EXPECT_GT(changes, 1);
+}
+
 TEST_F(FolderWatchTest, OtherFilesAreNotReported) {
     WriteFile(days_ / "MUISTIO.TXT", "x\n");
     WriteFile(days_ / "almiko.syn", "x\n");  // names are the folder's bytes

@@ -115,6 +115,9 @@ TEST_F(ShellTest, ALargerWindowGivesTheDayTextTheRoom) {
     expectPlaces("larger", true);
     platform::ResizeForTesting(window_, 614, 405);
     expectPlaces("back at the first size", false);
+    // A window manager that does not keep to the smallest size leaves everything as it was.
+    platform::ResizeForTesting(window_, 614 - 200, 405 - 100);
+    expectPlaces("made smaller than the first size", false);
 }
 
 // At its first size the window's controls keep their screen pixels at every scale, also after

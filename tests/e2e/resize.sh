@@ -37,10 +37,14 @@ step "made larger, the day text shows more of the long line"
 timeout 5 xdotool windowsize "$main" 1000 600
 larger() { [ "$(client_size "$main")" = "1000 600" ]; }
 wait_until 5 "the window to be 1000x600" larger
-sleep 0.3
-shot "$main" "$shots/larger.png"
 # Right of where the text area ended at the first size, the text area now stands: white below
-# the last line, and the long line shows its letters there.
+# the last line, and the long line shows its letters there, once the window has drawn itself
+# at its new size.
+drawn_larger() {
+    [ "$(not_white "$main" 610 400 350 80)" -eq 0 ] && [ "$(not_white "$main" 610 70 350 310)" -gt 100 ]
+}
+wait_until 5 "the day text to be drawn across the larger window" drawn_larger
+shot "$main" "$shots/larger.png"
 empty=$(not_white "$main" 610 400 350 80)
 [ "$empty" -eq 0 ] || fail "right of the first size's edge is not the day text's white ($empty pixels)"
 letters=$(not_white "$main" 610 70 350 310)

@@ -37,7 +37,7 @@ bool AlignedBuffer::Reserve(std::size_t size) {
     if (allocation_ == nullptr)
         return false;
     const auto address = reinterpret_cast<std::uintptr_t>(allocation_);
-    data_ = reinterpret_cast<char*>((address + kPage - 1) / kPage * kPage);
+    data_ = static_cast<char*>(allocation_) + (kPage - address % kPage) % kPage;
     size_ = size;
     return true;
 }

@@ -396,7 +396,7 @@ TEST_F(DayScanTest, Utf8LinesAtEverySeam) {
 }
 
 // UTF-8 at the edges of the encoding, at every offset from the seams of small chunks and of the
-// real one: the file is UTF-8 only when every sequence in it is, as iconv decides for the
+// real one: a line is UTF-8 only when every sequence in it is, as iconv decides for the
 // reference.
 TEST_F(DayScanTest, EdgesOfUtf8AtEverySeam) {
     const std::string sequences[] = {
@@ -436,7 +436,7 @@ TEST_F(DayScanTest, EdgesOfUtf8AtEverySeam) {
             if (HasFatalFailure())
                 return;
         }
-        // A converted read is four bytes short of the chunk, to leave room for a broken sequence.
+        // The seam of the real chunk, and four bytes before it.
         const std::size_t chunk = ScanTuning{}.chunkSize;
         for (std::size_t seam : {chunk - 4, chunk}) {
             for (int shift = -3; shift <= 0; ++shift) {

@@ -70,7 +70,7 @@ void CheckPage(const std::string& page) {
     while (at < page.size()) {
         const std::size_t open = std::min(page.find('<', at), page.size());
         // Text: words (in preformatted text, everything up to a line break, a tab counting
-        // eight), and "&#" only with a ';' before the next tag.
+        // eight), and "&#" only with its ';' (the next in the page) before the next tag.
         for (std::size_t i = at; i < open; ++i) {
             const char c = page[i];
             if (pre ? c == '\n' : Blank(c))
@@ -78,8 +78,10 @@ void CheckPage(const std::string& page) {
             else
                 run += pre && c == '\t' ? 8 : 1;
             Check(run <= platform::kMaxHelpWordBytes);
-            if (c == '&' && i + 1 < open && page[i + 1] == '#')
-                Check(page.find(';', i) < open);
+            if (c == '&' && i + 1 < open && page[i + 1] == '#') {
+                const std::size_t semicolon = page.find(';', i);
+                Check(semicolon == std::string::npos || semicolon < open);
+            }
         }
         if (open == page.size())
             break;
@@ -130,9 +132,10 @@ void CheckPage(const std::string& page) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string folder = [] {
         const std::string& dir = fuzz::WorkDirectory();
-        fuzz::WriteFile(dir + "/a.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x08\0\0\0\x08"
-                                                    "\x08\x02\0\0\0",
-                                                    29));
+        fuzz::WriteFile(dir + "/a.png",
+                        std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x08\0\0\0\x08"
+                                    "\x08\x02\0\0\0",
+                                    29));
         fuzz::WriteFile(dir + "/b.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10"
                                                     "\x01\x01\x11\x00",
                                                     15));

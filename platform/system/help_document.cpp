@@ -292,33 +292,30 @@ class BoundedPage {
     bool Text(std::string_view text) {
         for (std::size_t at = 0; at < text.size(); ++at) {
             const char c = text[at];
+            // The viewer takes "&#" up to the next ';' wherever it is, tags and all; an '&' at
+            // the end could meet a '#' after a tag that is left out.
+            const bool escaped =
+                c == '&' && (at + 1 == text.size() ||
+                             (text[at + 1] == '#' && text.find(';', at) == std::string_view::npos));
+            const std::string_view written = escaped ? "&amp;" : text.substr(at, 1);
             const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
             if (pre_ ? c == '\n' : blank) {
                 run_ = 0;
                 line_ = 0;
             } else {
-                const std::size_t width = pre_ && c == '\t' ? 8 : 1;
+                const std::size_t width = pre_ && c == '\t' ? 8 : written.size();
                 run_ += width;
                 line_ += width;
                 // A word or a line of preformatted text longer than a few words can be wider
                 // than the page, and each one that is makes the viewer lay out the page again.
-                if (line_ > kLongHelpWordBytes && line_ - width <= kLongHelpWordBytes && !Wide()) {
+                if (line_ > kLongHelpWordBytes && line_ - width <= kLongHelpWordBytes && !Wide())
                     return End();
-                }
                 if (run_ > kMaxHelpWordBytes)
                     return End();
             }
-            if (!Fits(1))
+            if (!Fits(written.size()))
                 return End();
-            // The viewer takes "&#" up to the next ';' wherever it is, tags and all.
-            if (c == '&' && at + 1 < text.size() && text[at + 1] == '#' &&
-                text.find(';', at) == std::string_view::npos) {
-                if (!Fits(5))
-                    return End();
-                page_ += "&amp;";
-                continue;
-            }
-            page_ += c;
+            page_.append(written);
         }
         return true;
     }

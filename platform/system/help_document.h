@@ -52,11 +52,11 @@ bool IsSafeHelpImage(const std::string& path);
 // with a size the page asks for kept only within kMaxHelpImageSide. A link (<a href>) to another
 // file is named by "file:" and its absolute path, since the viewer would take it from the working
 // folder, and so never by a name a picture has; the file is checked when the link is followed.
-// Table cells, tables and fonts are rebuilt with the attributes the viewer takes safely, "&#"
-// with no ';' after it in its text becomes "&amp;#", a tag with a '<' inside is left out, and the
-// page ends at its first NUL or where it would pass one of the limits above (a picture past the
-// pixel limit becomes its alt text). Everything else stays as it is. pictures, when given,
-// receives the paths of the pictures let through.
+// Table cells, tables and fonts are rebuilt with the attributes the viewer takes safely; the '&'
+// of a "&#" with no ';' after it in its text, and an '&' that ends a text, is written "&amp;"; a
+// tag with a '<' inside is left out; the page ends at its first NUL or where it would pass one
+// of the limits above (a picture past the pixel limit becomes its alt text). Everything else
+// stays as it is. pictures, when given, receives the paths of the pictures let through.
 std::string SafeHelpPage(std::string_view html, const std::string& folder,
                          std::vector<std::string>* pictures = nullptr);
 

@@ -255,6 +255,8 @@ TEST(HelpPageBounds, AttributesTheViewerCannotTakeAreLeftOut) {
         {"<p>&#65 <tr>;", "<p>&amp;#65 <tr>;"},
         {"<p>&#65;<tr>&#66", "<p>&#65;<tr>&amp;#66"},
         {"<p>&amp; &lt;", "<p>&amp; &lt;"},
+        {"a&<b>b&", "a&amp;<b>b&amp;"},
+        {"&</b<>#65 <tr>;", "&amp;#65 <tr>;"},
         // Comments are left out as the viewer skips them, up to their "-->".
         {"a<!-- <img src=fifo> --> b", "a b"},
         {"a<!-->b<!-- -->c", "ac"},

@@ -191,7 +191,7 @@ void PlaceOver(HelpWindow& window, HWND owner) {
 std::string WhyNotShown(const std::string& name) {
     struct stat info {};
     if (stat(name.c_str(), &info) != 0)
-        return std::strerror(errno);
+        return platform::SystemErrorText(errno);
     return "ei ole luettava tavallinen tiedosto (enintään " +
            std::to_string(platform::kMaxHelpDocumentBytes >> 20) + " MiB)";
 }

@@ -14,6 +14,7 @@ packages=(
     libnotify-dev dbus python3-dbusmock systemd
     libcurl4-openssl-dev libxml2-dev radicale vdirsyncer apache2-utils python3-passlib python3-bcrypt
     libhowardhinnant-date-dev tzdata
+    locales libc-l10n
 )
 
 missing=()

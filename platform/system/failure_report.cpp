@@ -1,7 +1,9 @@
 #include "platform/system/failure_report.h"
 
+#include <locale.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -12,6 +14,36 @@ void ReportFailure(std::string_view what, std::string_view subject, std::string_
     // One write, so that the line is not interleaved with another program's output; a failure
     // to write it is ignored: the message box has told the user already.
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+}
+
+namespace {
+
+// Runs text() with this thread's messages and characters Finnish where the system has them;
+// the program's own locale is left as it is.
+template <typename Text>
+std::string InFinnish(Text text) {
+    const locale_t finnish =
+        newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "fi_FI.UTF-8", static_cast<locale_t>(nullptr));
+    if (finnish == static_cast<locale_t>(nullptr))
+        return text();
+    const locale_t previous = uselocale(finnish);
+    std::string result = text();
+    uselocale(previous);
+    freelocale(finnish);
+    return result;
+}
+
+}  // namespace
+
+std::string SystemErrorText(int error) {
+    return InFinnish([error] { return std::string(std::strerror(error)); });
+}
+
+std::string SignalText(int signal) {
+    return InFinnish([signal] {
+        const char* name = strsignal(signal);
+        return name != nullptr ? std::string(name) : std::string();
+    });
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "files/descriptor.h"
+#include "platform/system/failure_report.h"
 
 namespace platform {
 namespace {
@@ -162,9 +163,9 @@ void WatchStartedProgram(int pid, std::string command) {
 std::string DescribeEnd(int status) {
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
-        const char* name = strsignal(signal);
+        const std::string name = SignalText(signal);
         return "signaali " + std::to_string(signal) +
-               (name != nullptr ? std::string(" (") + name + ")" : std::string());
+               (name.empty() ? std::string() : " (" + name + ")");
     }
     return "poistumiskoodi " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status);
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/system/desktop_editor.h"
+#include "platform/system/failure_report.h"
 
 extern char** environ;
 
@@ -212,5 +213,5 @@ unsigned WinExec(const char* commandLine, unsigned /*show*/) {
         return platform::Refused(2, "työpöydän tekstieditoria ei löytynyt");
     }
     const unsigned code = platform::WindowsError(error);
-    return code < 32 ? platform::Refused(code, std::strerror(error)) : code;
+    return code < 32 ? platform::Refused(code, platform::SystemErrorText(error)) : code;
 }

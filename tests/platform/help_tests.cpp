@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "platform/system/failure_report.h"
 
 namespace {
 
@@ -107,8 +109,9 @@ TEST_F(HelpTest, AHelpDirectoryIsLookedInWhenTheCurrentDirectoryHasNoDocument) {
 TEST_F(HelpTest, AMissingDocumentIsToldInFinnish) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(WinHelp(window->HWindow, "EI_OLE.HLP", HELP_INDEX, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "almiko: ohjetta ei voitu avata: EI_OLE.HLP: No such file or directory\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "almiko: ohjetta ei voitu avata: EI_OLE.HLP: " + platform::SystemErrorText(ENOENT) + "\n");
     EXPECT_NE(Shown().find("Ohjetiedostoa <b>EI_OLE.HLP</b> ei löydy."), std::string::npos)
         << Shown();
     // One that is there but no document to show: said so, with the limit.

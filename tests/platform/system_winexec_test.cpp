@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/failure_report.h"
 #include "platform/system/winexec.h"
 
 namespace {
@@ -198,14 +200,14 @@ TEST_F(WinExecTest, ProgramsThatCannotStart) {
         unsigned expected;
         std::string why;  // LastStartError
     };
-    const std::string missing = std::strerror(ENOENT);
+    const std::string missing = platform::SystemErrorText(ENOENT);
     const Failure cases[] = {
         {"almiko-no-such-program  ALMIKO.SYN", 2, missing},
         {dir_ + "/missing ALMIKO.SYN", 2, missing},
-        {"\"" + notExecutable + "/below-a-file\"", 3, std::strerror(ENOTDIR)},
-        {"\"" + notExecutable + "\"", 5, std::strerror(EACCES)},
-        {"\"" + dir_ + "\"", 5, std::strerror(EACCES)},
-        {"\"" + plain + "\"", 11, std::strerror(ENOEXEC)},
+        {"\"" + notExecutable + "/below-a-file\"", 3, platform::SystemErrorText(ENOTDIR)},
+        {"\"" + notExecutable + "\"", 5, platform::SystemErrorText(EACCES)},
+        {"\"" + dir_ + "\"", 5, platform::SystemErrorText(EACCES)},
+        {"\"" + plain + "\"", 11, platform::SystemErrorText(ENOEXEC)},
         {"", 2, "tyhjä komento"},
         {"   ", 2, "tyhjä komento"},
         {"\"\" ALMIKO.SYN", 2, "tyhjä komento"},
@@ -293,7 +295,7 @@ TEST_F(WinExecTest, AFailureNamesItsCommandAndItsEnd) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].command, line);
     EXPECT_EQ(platform::DescribeEnd(failures[0].status), "poistumiskoodi 4");
-    EXPECT_EQ(platform::DescribeEnd(0x000b), "signaali 11 (Segmentation fault)");
+    EXPECT_EQ(platform::DescribeEnd(0x000b), "signaali 11 (" + platform::SignalText(SIGSEGV) + ")");
 }
 
 // While a started program runs, nothing wakes the event loop; its end does, once.

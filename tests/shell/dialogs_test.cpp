@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <string>
 
 #include "charset/charset.h"
 #include "charset/literal.h"
+#include "platform/system/failure_report.h"
 #include "platform/system/profile.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
@@ -258,7 +260,7 @@ TEST_F(EditFilesTest, EditorThatCannotStartIsReported) {
     EXPECT_EQ(seen.type, MB_OK) << "no icon";
     // Standard error names the command line and the system's reason, on one line.
     EXPECT_EQ(said, "almiko: editoria ei voitu käynnistää: " + editor +
-                        "  ALMIKO.SYN: " + "No such file or directory\n");
+                        "  ALMIKO.SYN: " + platform::SystemErrorText(ENOENT) + "\n");
     // The box and then the dialog have closed: the keyboard is the main window's again.
     EXPECT_TRUE(platform::HasKeyboardFocus(window_));
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "almanac/clock.h"
@@ -17,6 +18,28 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "fuzz/fuzz_file.h"
+
+namespace {
+
+// The calendar library writes a date it cannot hold as 00000000; only the date properties are
+// looked at, since an entry's own text may hold those digits.
+bool HasZeroDate(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        if ((line.starts_with("DTSTART") || line.starts_with("DTEND") ||
+             line.starts_with("RRULE")) &&
+            line.find("00000000") != std::string_view::npos)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3)
@@ -47,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     const std::string text = out.str();
-    if (text.find("00000000") != std::string::npos)
+    if (HasZeroDate(text))
         std::abort();
     icalcomponent* calendar = icalparser_parse_string(text.c_str());
     if (calendar == nullptr)

@@ -48,6 +48,8 @@ TEST(FindProfileValue, IniRules) {
         {"\xEF\xBB\xBF[Editori]\nEditori=bom\n", "Editori", "Editori", "bom"},
         {"[Editori]\nEditori=\"  quoted  \"\n", "Editori", "Editori", "  quoted  "},
         {"[Editori]\nEditori=\"half\n", "Editori", "Editori", "\"half"},
+        {"[Editori]\nEditori=\"\"\n", "Editori", "Editori", ""},
+        {"[Editori]\nEditori=\"\n", "Editori", "Editori", "\""},
         {"[Editori]\nEditori=a=b\n", "Editori", "Editori", "a=b"},
         {"[Editori]\nEditori=\n", "Editori", "Editori", ""},
         {"[Editori]\nEditori=last line", "Editori", "Editori", "last line"},
@@ -332,7 +334,7 @@ TEST_F(ProfileFile, NewFileMode) {
 TEST_F(ProfileFile, ValuesReadBackAsWritten) {
     ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
     for (const char* before : {"", "[Editori]\r\nEditori=vi\r\n"}) {
-        for (const char* value : {" lead", "trail ", "\tboth ", " ", "\"quoted\"", "a \"b\" c"}) {
+        for (const char* value : {" lead", "trail ", "\tboth ", " ", "\"quoted\"", "\"\"", "a \"b\" c"}) {
             SCOPED_TRACE(std::string(before) + "|" + value + "|");
             StartWith(before);
             ASSERT_TRUE(Write(value));

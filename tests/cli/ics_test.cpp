@@ -338,4 +338,18 @@ TEST_F(IcsTest, FirstAndLastYears) {
     EXPECT_EQ(out.str().find("00000000"), std::string::npos);
 }
 
+// Without a year, an entry of its own year repeats from it: the last year itself is taken, the
+// one after it is not.
+TEST_F(IcsTest, OwnYearUpToTheLast) {
+    Write("ALMIKO.SYN", " 01.01.2999  Viimeinen\r\n 01.01.3000  Liian my\xF6h\xE4\xE4n\r\n");
+    const Export run = RunIcs({"ics", "--files", "SYN"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.events,
+              std::vector<std::string>(
+                  {"29990101 FREQ=YEARLY | Viimeinen (2999) | Syntym\u00e4p\u00e4iv\u00e4t"}));
+    EXPECT_EQ(run.err,
+              "ALMIKO.SYN:2: vuosi on kalenterin viimeisen vuoden 2999 j\u00e4lkeen; "
+              "merkint\u00e4 j\u00e4tettiin pois\n");
+}
+
 }  // namespace

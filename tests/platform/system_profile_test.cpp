@@ -334,7 +334,8 @@ TEST_F(ProfileFile, NewFileMode) {
 TEST_F(ProfileFile, ValuesReadBackAsWritten) {
     ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
     for (const char* before : {"", "[Editori]\r\nEditori=vi\r\n"}) {
-        for (const char* value : {" lead", "trail ", "\tboth ", " ", "\"quoted\"", "\"\"", "a \"b\" c"}) {
+        for (const char* value :
+             {" lead", "trail ", "\tboth ", " ", "\"quoted\"", "\"\"", "a \"b\" c"}) {
             SCOPED_TRACE(std::string(before) + "|" + value + "|");
             StartWith(before);
             ASSERT_TRUE(Write(value));

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 
 #include "charset/charset.h"
@@ -25,13 +24,6 @@ std::string Joined(std::string_view folder, std::string_view name) {
         path += '/';
     path += name;
     return path;
-}
-
-std::optional<std::string> Environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr)
-        return std::nullopt;
-    return std::string(value);
 }
 
 std::string WorkingFolder() {
@@ -181,8 +173,8 @@ DayFolder ChooseDayFolder(const DayFolderInputs& inputs) {
 }
 
 DayFolderInputs SystemDayFolderInputs(std::optional<std::string> given, bool userFolder) {
-    return {std::move(given), WorkingFolder(), Environment("XDG_DATA_HOME"), Environment("HOME"),
-            userFolder};
+    return {std::move(given), WorkingFolder(), files::Environment("XDG_DATA_HOME"),
+            files::Environment("HOME"), userFolder};
 }
 
 bool IsAlmanacFile(const DayFile& file) {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,12 +62,8 @@ struct Places {
 };
 
 std::optional<Places> PlacesNow() {
-    auto variable = [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-    };
-    const std::string config =
-        files::XdgFolder(files::XdgKind::Config, variable("XDG_CONFIG_HOME"), variable("HOME"));
+    const std::string config = files::XdgFolder(
+        files::XdgKind::Config, files::Environment("XDG_CONFIG_HOME"), files::Environment("HOME"));
     if (config.empty())
         return std::nullopt;
     const fs::path units = fs::path(config) / "systemd" / "user";

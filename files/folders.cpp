@@ -15,13 +15,6 @@ bool IsAbsolute(const std::optional<std::string>& path) {
     return path.has_value() && !path->empty() && path->front() == '/';
 }
 
-std::optional<std::string> Environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr)
-        return std::nullopt;
-    return std::string(value);
-}
-
 const char* VariableOf(XdgKind kind) {
     switch (kind) {
         case XdgKind::Data:
@@ -51,6 +44,13 @@ std::string Joined(const std::string& folder, const char* name) {
 }
 
 }  // namespace
+
+std::optional<std::string> Environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr)
+        return std::nullopt;
+    return std::string(value);
+}
 
 bool MakePrivateFolder(const std::string& folder) {
     if (folder.empty())

@@ -26,6 +26,9 @@ std::string XdgFolder(XdgKind kind, const std::optional<std::string>& variable,
 // The same for this process: its environment and HomeFolder().
 std::string XdgFolder(XdgKind kind);
 
+// The value of an environment variable of this process; none when it is unset.
+std::optional<std::string> Environment(const char* name);
+
 // The user's home folder: $HOME when it is absolute, else the user database's entry for the
 // user running the program. Empty when neither names one.
 std::string HomeFolder();

@@ -113,9 +113,10 @@ std::string GuessRightForm(std::string_view line) {
     std::string year(kNoYear);
     const std::string_view rest = line.substr(at);
     std::size_t taken = 0;
-    if (rest.size() >= 4 && ClassifyYearField(rest.substr(0, 4)) == YearField::Fine) {
-        year = rest.substr(0, 4);
-        taken = 4;
+    if (rest.size() >= kYearWidth &&
+        ClassifyYearField(rest.substr(0, kYearWidth)) == YearField::Fine) {
+        year = rest.substr(0, kYearWidth);
+        taken = kYearWidth;
     } else if (!rest.empty() && IsDigit(rest[0])) {
         return {};  // a number that is no year: which year was meant cannot be told
     } else if (rest.size() >= 4 && (rest.starts_with(kWeeklyPrefix) || rest.starts_with("vvv")) &&

@@ -141,7 +141,8 @@ class ManyDaysCollector final : public SelectedLineSink {
 // dd.mm.), "VVV" and "KK". A line that holds none of them is selected on none of the days, so the
 // scan's fast filter may pass over it; for a few months they are few enough for it.
 std::vector<std::string> SharedKeyParts(std::span<const CalendarDate> days) {
-    std::vector<std::string> parts = {"VVV", "KK"};
+    std::vector<std::string> parts = {std::string(dayline::kWeeklyPrefix),
+                                      std::string(dayline::kMonthlyPrefix)};
     for (const CalendarDate& date : days) {
         const std::string part = dayline::DateKey(0, date.month).substr(2);
         if (std::find(parts.begin(), parts.end(), part) == parts.end())

@@ -196,10 +196,20 @@ void TAlmanacWindow::ShowView(bool search, bool periodic, bool keepScroll) {
 }
 
 // The key of the view on show, which a refused search word may have replaced in CurrentKey
-// without a new view, is the one composed again.
+// without a new view, is the one composed again. Today's view of a day that has gone (no tick
+// came since midnight, as on a machine that slept through it) is the new day's, as the next tick
+// would make it: its date key and its weekly and monthly keys are of one day.
 void TAlmanacWindow::RecomposeView() {
     if (HWindow == nullptr)
         return;
+    if (shownPeriodic_ && !shownSearch_) {
+        std::string today;
+        FormatDate(today, almanac::kCompactDate);
+        if (today != todayViewDate_) {
+            ShowToday();
+            return;
+        }
+    }
     globals::Assign(globals::CurrentKey, shownKey_);
     ShowView(shownSearch_, shownPeriodic_, true);
 }

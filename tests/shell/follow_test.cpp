@@ -105,6 +105,18 @@ TEST_F(FollowTest, ABurstOfChangesIsOneComposition) {
     EXPECT_EQ(platform::FolderChangesReportedForTesting(), reports + 2);
 }
 
+// On a machine that slept through midnight no tick has come yet when a change (or F5) composes
+// today's view again: it is the new day's, with the new day's weekly and monthly entries.
+TEST_F(FollowTest, TodaysViewOfADayGoneIsTheNewDays) {
+    Start();
+    clock_.Set(kThursday, {7, 30, 0});
+    Append("ALMIKO.SYN", " 08.12.1985  Ville\r\n");
+    ASSERT_TRUE(ShowsSoon("Ville"));
+    std::string expected = kThursdayText;
+    expected.insert(expected.find("\r\n\r\nMUISTA:"), "\r\n08.12.1985 Ville");
+    EXPECT_EQ(Shown(), (Screen{"Tänään on :"_ansi, "Torstai 08.12.1994", "12:00", expected}));
+}
+
 // Made through a link to a file in another folder, a change is one the watch cannot see: F5
 // brings it, and leaves the view it shows (a chosen day stays that day).
 TEST_F(FollowTest, F5ComposesTheViewOnShowAgain) {

@@ -1,6 +1,7 @@
 // Calendar export: every entry of the day files as iCalendar events, written as they are made.
 // Without a year, yearly, weekly and monthly entries are open repeats from this year on (a yearly
 // entry from its own year); with one, the events of that year alone.
+#include <cerrno>
 #include <charconv>
 #include <ctime>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "cli/calendar_event.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "files/read.h"
 #include "options/options.h"
 
 namespace cli {
@@ -35,6 +37,8 @@ constexpr std::string_view kLongLine =
     "rivillä on yli 1023 merkkiä; vain niistä ensimmäiset luettiin\n"_ansi;
 constexpr std::string_view kMoreLeftOut = ": samasta syystä jätettiin pois vielä "_ansi;
 constexpr std::string_view kEntries = " merkintää\n"_ansi;
+constexpr std::string_view kUnreadable =
+    ": tiedostoa ei saa lukea (lukuoikeus puuttuu), joten sen merkinnät jätettiin pois\n"_ansi;
 constexpr std::string_view kMoreLong = ": vielä "_ansi;
 constexpr std::string_view kLongLines =
     " riviä, joilla on yli 1023 merkkiä; niistäkin luettiin vain ensimmäiset\n"_ansi;
@@ -65,6 +69,8 @@ class Notes {
         if (++counts_[static_cast<std::size_t>(cause)] <= kNotesPerCause)
             Write(":" + std::to_string(line) + ": " + what + std::string(kLeftOut));
     }
+
+    void Unreadable() { Write(std::string(kUnreadable)); }
 
     void LongLine(int line) {
         if (++longLines_ <= kNotesPerCause)
@@ -122,6 +128,9 @@ class FileExport final : public almanac::SelectedLineSink {
             notes_.Add(cause, number, Why(cause, line));
         return true;
     }
+
+    // The file is there but may not be read: none of its entries is in the export.
+    void Unreadable() { notes_.Unreadable(); }
 
   private:
     std::string Why(calendar::LeftOut cause, std::string_view line) const {
@@ -194,9 +203,10 @@ int Ics(const Context& context, std::span<const std::string> operands) {
     const std::string_view everyLine[] = {std::string_view()};
     for (const std::size_t file : files) {
         FileExport sink(context, file, span, stamp);
-        almanac::ScanDayFile(
-            almanac::DayFilePath(context.folder, almanac::DayFileTable[file]).c_str(), everyLine,
-            sink);
+        const std::string path = almanac::DayFilePath(context.folder, almanac::DayFileTable[file]);
+        if (almanac::ScanDayFile(path.c_str(), everyLine, sink) == almanac::ScanOutcome::Missing &&
+            !files::OpenRegularFile(path) && (errno == EACCES || errno == EPERM))
+            sink.Unreadable();
     }
     context.out << kEnd;
     return kSuccess;

@@ -12,6 +12,7 @@
 #include "almanac/daycheck.h"
 #include "cli/cli.h"
 #include "tests/cli/day_folder.h"
+#include "tests/cli/run_cli.h"
 
 namespace {
 
@@ -232,31 +233,13 @@ TEST_F(CheckTest, UnreadableFiles) {
     ASSERT_EQ(::chmod(".", 0755), 0);
     ASSERT_EQ(::chmod("ALMIKO.NIM", 0644), 0);
     ASSERT_EQ(::symlink("ALMIKO.SAN", "ALMIKO.SAN"), 0);  // a loop: no file, yet not missing
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipe[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(3);
+    const auto [status, text] = RunAsNobody([](std::string& text) {
         std::ostringstream out, err;
         const int status = cli::RunCli(std::vector<std::string>{"check"}, kClock, out, err);
-        const std::string text = out.str() + err.str();
-        if (::write(pipe[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            ::_exit(4);
-        ::_exit(status);
-    }
-    ::close(pipe[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+        text = out.str() + err.str();
+        return status;
+    });
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(text,
               "ALMIKO.MUI: tiedostoa ei saa lukea (lukuoikeus puuttuu), joten mik\u00e4\u00e4n "
               "n\u00e4kym\u00e4 ei n\u00e4yt\u00e4 sit\u00e4\n"

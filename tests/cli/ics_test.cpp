@@ -2,6 +2,9 @@
 // UIDs that stay with their lines.
 #include <gtest/gtest.h>
 #include <libical/ical.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -255,6 +258,27 @@ TEST_F(IcsTest, ManyNotesOfOneCauseSummed) {
                            "ALMIKO.SAN:4" + longLine +
                            "ALMIKO.SAN: viel\u00e4 2 rivi\u00e4, joilla on yli 1023 merkki\u00e4; "
                            "niist\u00e4kin luettiin vain ensimm\u00e4iset\n");
+}
+
+// A day file the export cannot read is told, not left out without a word; the others are
+// exported. Root reads past permission bits, so then the export runs as nobody.
+TEST_F(IcsTest, AnUnreadableFileIsTold) {
+    Write("ALMIKO.NIM", " 24.12.0000  Aatami\r\n");
+    Write("ALMIKO.MUI", " 24.12.0000  Kinkku\r\n");
+    ASSERT_EQ(::chmod("ALMIKO.NIM", 0), 0);
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::chmod("ALMIKO.MUI", 0644), 0);
+    const auto [status, text] = RunAsNobody([](std::string& text) {
+        const Export run = RunIcs({"ics", "2027"});
+        text = run.err;
+        for (const std::string& event : run.events) text += event + "\n";
+        return run.status;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text,
+              "ALMIKO.NIM: tiedostoa ei saa lukea (lukuoikeus puuttuu), joten sen "
+              "merkinn\u00e4t j\u00e4tettiin pois\n"
+              "20271224 | Kinkku | Muista\n");
 }
 
 // --files chooses the day files, by extension or name in any case, each once, in the order of

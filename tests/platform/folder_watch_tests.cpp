@@ -2,9 +2,11 @@
 // place, replaced by rename, created, deleted, renamed away, permissions), one for a burst, none
 // for other files, the folder's name followed when another folder takes it, and nothing from a
 // folder that cannot be watched.
+#include <FL/Fl.H>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -122,6 +124,24 @@ TEST_F(FolderWatchTest, AChangeThatNeverSettlesIsReportedAllTheSame) {
     EXPECT_GT(changes, 1);
 }
 
+// A later burst is one report too, also when it starts well after the latest end of the first
+// and its changes are read one at a time.
+TEST_F(FolderWatchTest, ALaterBurstIsOneReport) {
+    const auto first = std::chrono::steady_clock::now();
+    AppendFile(days_ / "ALMIKO.SYN", "x\n");
+    ASSERT_TRUE(platform::WaitFor([&] { return reports_ == 1; }));
+    const auto later =
+        first + std::chrono::milliseconds(2 * platform::FolderWatch::kFolderLatestMs);
+    ASSERT_TRUE(platform::WaitFor([&] { return std::chrono::steady_clock::now() >= later; }));
+    AppendFile(days_ / "ALMIKO.SYN", "y\n");
+    Fl::wait(0);  // reads the change just made
+    AppendFile(days_ / "ALMIKO.NIM", "z\n");
+    Fl::wait(0);
+    ASSERT_TRUE(platform::WaitFor([&] { return reports_ > 1; }));
+    Settle();
+    EXPECT_EQ(reports_, 2);
+}
+
 TEST_F(FolderWatchTest, OtherFilesAreNotReported) {
     WriteFile(days_ / "MUISTIO.TXT", "x\n");
     WriteFile(days_ / "almiko.syn", "x\n");  // names are the folder's bytes
@@ -152,6 +172,23 @@ TEST_F(FolderWatchTest, AFolderPutInPlaceOfTheWatchedOneIsFollowed) {
     EXPECT_TRUE(platform::WaitFor([&] { return reports_ > afterSwap; }));
     Settle();
     EXPECT_EQ(reports_, afterSwap + 1);
+}
+
+// The folder taken away and another put in its place later, as a restore from a copy does: the
+// watch follows the new folder once it is there.
+TEST_F(FolderWatchTest, AFolderPutInPlaceLaterIsFollowed) {
+    fs::rename(days_, Folder() / "days.old");
+    ASSERT_TRUE(platform::WaitFor([&] { return reports_ == 1; }));
+    Settle();
+    const fs::path fresh = Folder() / "fresh";
+    fs::create_directories(fresh);
+    WriteFile(fresh / "ALMIKO.SYN", " 24.12.1950  Uusi\n");
+    fs::rename(fresh, days_);
+    ASSERT_TRUE(platform::WaitFor([&] { return reports_ == 2; }));
+    AppendFile(days_ / "ALMIKO.SYN", " 25.12.1950  Toinen\n");
+    EXPECT_TRUE(platform::WaitFor([&] { return reports_ == 3; }));
+    Settle();
+    EXPECT_EQ(reports_, 3);
 }
 
 TEST_F(FolderWatchTest, AFolderThatCannotBeWatchedReportsNothing) {

@@ -74,6 +74,25 @@ std::string Text(const xmlNode* node) {
     return text;
 }
 
+// An element's text without the blanks and line breaks around it, which servers that lay their
+// answer out on lines put inside an href or an ETag as well.
+std::string Trimmed(std::string text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Whether the text can stand in a request header as it is: no control character would end the
+// header and begin another.
+bool FitsInHeader(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 // Whether a status line such as "HTTP/1.1 200 OK" says 2xx.
 bool IsSuccessStatus(const std::string& line) {
     const std::size_t blank = line.find(' ');
@@ -184,6 +203,10 @@ CalDavResult CalDavClient::Perform(Request& request) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    // Plain http is taken only to the local machine: a proxy named in the environment
+    // (http_proxy) would carry the password in the clear to another one.
+    if (!secure)
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
     curl_easy_setopt(curl, CURLOPT_USERNAME, user_.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password_.c_str());
@@ -265,7 +288,7 @@ bool ParseMultistatus(const std::string& xml, const std::string& baseUrl,
         if (!IsNamed(response, kDav, "response"))
             continue;
         RemoteResource resource;
-        resource.url = Resolve(baseUrl, Text(Child(response, kDav, "href")));
+        resource.url = Resolve(baseUrl, Trimmed(Text(Child(response, kDav, "href"))));
         for (const xmlNode* propstat = response->children; propstat != nullptr;
              propstat = propstat->next) {
             if (!IsNamed(propstat, kDav, "propstat") ||
@@ -276,14 +299,14 @@ bool ParseMultistatus(const std::string& xml, const std::string& baseUrl,
             if (prop == nullptr)
                 continue;
             if (const xmlNode* etag = Child(prop, kDav, "getetag"))
-                resource.etag = Text(etag);
+                resource.etag = Trimmed(Text(etag));
             if (const xmlNode* data = Child(prop, kCalDav, "calendar-data"))
                 resource.data = Text(data);
         }
         // Only the collection's own members are ever written to: an href elsewhere is no event
         // of this calendar.
         if (resource.url.size() > baseUrl.size() && resource.url.starts_with(baseUrl) &&
-            !resource.etag.empty() && !resource.data.empty()) {
+            !resource.etag.empty() && FitsInHeader(resource.etag) && !resource.data.empty()) {
             resources.push_back(std::move(resource));
         }
     }
@@ -299,6 +322,13 @@ bool IsSafeCalendarUrl(const std::string& url) {
     if (scheme == "https")
         return !parsed.Part(CURLUPART_HOST).empty();
     return scheme == "http" && IsLocalHost(parsed.Part(CURLUPART_HOST));
+}
+
+bool UrlHoldsPassword(const std::string& url) {
+    CurlUrl parsed;
+    return curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) ==
+               CURLUE_OK &&
+           !parsed.Part(CURLUPART_PASSWORD).empty();
 }
 
 }  // namespace cli

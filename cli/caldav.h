@@ -77,4 +77,7 @@ bool ParseMultistatus(const std::string& xml, const std::string& baseUrl,
 // (localhost, 127.0.0.0/8, ::1).
 bool IsSafeCalendarUrl(const std::string& url);
 
+// Whether the URL carries a password of its own (https://me:secret@host/).
+bool UrlHoldsPassword(const std::string& url);
+
 }  // namespace cli

@@ -71,6 +71,13 @@ bool CheckCalendarSettings(std::string_view url, std::string_view user,
         problem = "almiko.ini: [Kalenteri] Osoite puuttuu (kalenterin osoite)";
         return false;
     }
+    // Never repeated in a message: what the URL holds may be the password itself.
+    if (UrlHoldsPassword(std::string(url))) {
+        problem =
+            "[Kalenteri] Osoitteessa on salasana: poista se osoitteesta ja anna se "
+            "Salasanakomento-asetuksella";
+        return false;
+    }
     if (!IsSafeCalendarUrl(std::string(url))) {
         problem = "[Kalenteri] Osoite " + options::ArgumentForMessage(url) +
                   " ei kelpaa: vain https://, tai http:// omaan koneeseen";

@@ -113,7 +113,10 @@ with tempfile.TemporaryDirectory() as top:
         f.write(PASSWORD + "\nsecond line is not the password\n")
     vdir = os.path.join(top, "vdir")
     os.mkdir(vdir)
-    environment = dict(os.environ, XDG_CONFIG_HOME=config_home)
+    # A proxy in the environment that leads nowhere: the password goes in the clear only to the
+    # local machine, never through a proxy to another, so every run must get by without it.
+    environment = dict(os.environ, XDG_CONFIG_HOME=config_home,
+                       http_proxy=f"http://127.0.0.1:{free_port()}")
     server = Radicale(top, counting)
 
     def settings(url, password_command=f"cat '{top}/password'", files=None, timeout=None):
@@ -299,6 +302,11 @@ password = "{PASSWORD}"
     result = sync()
     check(result.returncode == 1 and "aja sync uudelleen" in result.stderr and
           result.stderr.count("\n") == 1, "server stopped mid-run: %r" % result.stderr)
+    # The server is gone once the run has seen its connection end; a run that never reached it
+    # leaves it to be stopped here rather than waited for.
+    if server.process.poll() is None:
+        check(False, "the run never reached the server that stops")
+        os.kill(server.process.pid, signal.SIGTERM)
     server.process.wait()
     server.log.close()
     server = Radicale(top, counting)

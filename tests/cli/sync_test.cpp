@@ -104,6 +104,19 @@ TEST(SyncSettingsTest, OnlySafeUrlsAndKnownFiles) {
     EXPECT_NE(problem.find("Kayttaja"), std::string::npos);
     EXPECT_FALSE(cli::CheckCalendarSettings("https://a/", "me", "", "", settings, problem));
     EXPECT_NE(problem.find("Salasanakomento"), std::string::npos);
+    // A password written into the URL would be kept in the settings file and shown in messages:
+    // refused, and the refusal does not repeat it.
+    for (const char* url :
+         {"https://me:salainen@dav.example.org/cal/", "http://me:salainen@localhost/cal/",
+          "http://me:salainen@dav.example.org/cal/", "https://:salainen@a/"}) {
+        problem.clear();
+        EXPECT_FALSE(cli::CheckCalendarSettings(url, "me", "pass", "", settings, problem)) << url;
+        EXPECT_NE(problem.find("Salasanakomento"), std::string::npos) << problem;
+        EXPECT_EQ(problem.find("salainen"), std::string::npos) << problem;
+    }
+    EXPECT_TRUE(cli::CheckCalendarSettings("https://me@dav.example.org/cal/", "me", "pass", "",
+                                           settings, problem))
+        << problem;
 }
 
 TEST(CalDavTest, MultistatusGivesTheCollectionsOwnEvents) {
@@ -136,6 +149,47 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
     EXPECT_EQ(resources[0].etag, "\"1\"");
     EXPECT_EQ(resources[0].data, "BEGIN:VCALENDAR\r\nEND:VCALENDAR");
     EXPECT_EQ(resources[1].url, "https://dav.example.org/cal/b%20c.ics");
+
+    // An answer laid out on lines of its own gives the same href and ETag; an ETag that would
+    // end the If-Match header and begin another makes no event of it.
+    const std::string laidOut = R"(<?xml version="1.0"?>
+<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">
+  <d:response>
+    <d:href>
+      /cal/c.ics
+    </d:href>
+    <d:propstat>
+      <d:prop>
+        <d:getetag>
+          "7"
+        </d:getetag>
+        <c:calendar-data>C</c:calendar-data>
+      </d:prop>
+      <d:status>HTTP/1.1 200 OK</d:status>
+    </d:propstat>
+  </d:response>
+  <d:response><d:href>/cal/d.ics</d:href><d:propstat><d:prop>
+    <d:getetag>"8"&#13;&#10;X-Muu: 1</d:getetag><c:calendar-data>D</c:calendar-data>
+  </d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
+</d:multistatus>)";
+    resources.clear();
+    ASSERT_TRUE(cli::ParseMultistatus(laidOut, "https://dav.example.org/cal/", resources, problem));
+    ASSERT_EQ(resources.size(), 1u);
+    EXPECT_EQ(resources[0].url, "https://dav.example.org/cal/c.ics");
+    EXPECT_EQ(resources[0].etag, "\"7\"");
+
+    // The answer is data: an entity that names a file is not read into it.
+    const std::string entity = R"(<?xml version="1.0"?>
+<!DOCTYPE d:multistatus [<!ENTITY e SYSTEM "file:///etc/passwd">]>
+<d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">
+<d:response><d:href>/cal/e.ics</d:href><d:propstat><d:prop><d:getetag>"9"</d:getetag>
+<c:calendar-data>E&e;E</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status>
+</d:propstat></d:response></d:multistatus>)";
+    resources.clear();
+    if (cli::ParseMultistatus(entity, "https://dav.example.org/cal/", resources, problem)) {
+        for (const cli::RemoteResource& resource : resources)
+            EXPECT_EQ(resource.data.find("root"), std::string::npos) << resource.data;
+    }
 
     for (const char* wrong : {"", "<html><body>Kirjaudu</body></html>", "<multistatus/>",
                               "<!DOCTYPE d [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"

@@ -76,7 +76,7 @@ std::string Text(const xmlNode* node) {
 
 // An element's text without the blanks and line breaks around it, which servers that lay their
 // answer out on lines put inside an href or an ETag as well.
-std::string Trimmed(std::string text) {
+std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};

@@ -1,7 +1,6 @@
 #include "cli/sync_settings.h"
 
-#include <fcntl.h>
-#include <spawn.h>
+#include <glib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +14,6 @@
 #include "cli/caldav.h"
 #include "options/options.h"
 #include "platform/system/profile.h"
-
-extern char** environ;
 
 namespace cli {
 namespace {
@@ -132,41 +129,18 @@ bool ReadCalendarSettings(CalendarSettings& settings, std::string& problem) {
 
 bool SplitCommandWords(std::string_view command, std::vector<std::string>& words) {
     words.clear();
-    std::string word;
-    bool inWord = false;
-    char quote = 0;
-    for (std::size_t i = 0; i < command.size(); ++i) {
-        const char c = command[i];
-        if (quote == '\'') {
-            if (c == '\'')
-                quote = 0;
-            else
-                word += c;
-        } else if (c == '\\' && i + 1 < command.size() &&
-                   (quote == 0 || std::strchr("\"\\$`", command[i + 1]) != nullptr)) {
-            word += command[++i];
-            inWord = true;
-        } else if (quote == '"') {
-            if (c == '"')
-                quote = 0;
-            else
-                word += c;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            inWord = true;
-        } else if (c == ' ' || c == '\t') {
-            if (inWord)
-                words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
+    gchar** argv = nullptr;
+    GError* error = nullptr;
+    const std::string text(command);
+    if (!g_shell_parse_argv(text.c_str(), nullptr, &argv, &error)) {
+        // Nothing but blanks is no command, yet no open quote either.
+        const bool empty = g_error_matches(error, G_SHELL_ERROR, G_SHELL_ERROR_EMPTY_STRING);
+        g_error_free(error);
+        return empty;
     }
-    if (inWord)
-        words.push_back(std::move(word));
-    return quote == 0;
+    for (gchar** word = argv; *word != nullptr; ++word) words.emplace_back(*word);
+    g_strfreev(argv);
+    return true;
 }
 
 bool RunPasswordCommand(const std::string& command, std::string& password, std::string& problem) {
@@ -176,32 +150,34 @@ bool RunPasswordCommand(const std::string& command, std::string& password, std::
             "[Kalenteri] Salasanakomento ei ole komento: " + options::ArgumentForMessage(command);
         return false;
     }
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        problem = "salasanakomentoa ei voitu käynnistää";
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (error != 0) {
-        close(out[0]);
+    // Its standard input and error are the user's, so that it can ask for a passphrase; its
+    // standard output comes here.
+    GPid pid = 0;
+    int out = -1;
+    GError* error = nullptr;
+    if (!g_spawn_async_with_pipes(
+            nullptr, argv.data(), nullptr,
+            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                     G_SPAWN_CHILD_INHERITS_STDIN),
+            nullptr, nullptr, &pid, nullptr, &out, nullptr, &error)) {
+        std::string reason = error->message;
+        if (g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_NOENT))
+            reason = std::strerror(ENOENT);
+        else if (g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_ACCES))
+            reason = std::strerror(EACCES);
+        g_error_free(error);
         problem = "salasanakomentoa " + options::ArgumentForMessage(words[0]) +
-                  " ei voitu käynnistää: " + std::strerror(error);
+                  " ei voitu käynnistää: " + options::ArgumentForMessage(reason);
         return false;
     }
     std::string output;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = read(out[0], buffer, sizeof buffer);
+        const ssize_t got = read(out, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -210,10 +186,12 @@ bool RunPasswordCommand(const std::string& command, std::string& password, std::
         if (output.size() < kMaxPasswordOutput)
             output.append(buffer, static_cast<std::size_t>(got));
     }
-    close(out[0]);
+    std::fill(std::begin(buffer), std::end(buffer), '\0');
+    close(out);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    g_spawn_close_pid(pid);
     const std::size_t end = output.find('\n');
     std::string line = output.substr(0, end);
     if (line.ends_with('\r'))

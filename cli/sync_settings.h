@@ -43,9 +43,9 @@ bool CheckCalendarSettings(std::string_view url, std::string_view user,
 // An Aikaraja value: empty for the default, else whole seconds 1 … kLongestTimeout.
 bool ReadTimeout(std::string_view text, int& seconds);
 
-// A command line split into words as a shell would split a simple command, without a shell:
-// blanks separate, '…' keeps everything, "…" and a backslash keep the next character. False
-// for an open quote.
+// A command line split into words as a shell would split a simple command, without a shell
+// (GLib's g_shell_parse_argv): blanks separate, '…' keeps everything, "…" and a backslash keep
+// the next character, nothing is expanded. False for an open quote.
 bool SplitCommandWords(std::string_view command, std::vector<std::string>& words);
 
 // Runs the password command (without a shell, its standard error the user's) and gives the first

@@ -29,6 +29,8 @@ TEST(SyncSettingsTest, CommandWordsWithoutAShell) {
         {"echo a\\ b ''", true, {"echo", "a b", ""}},
         {"echo 'a\\b'", true, {"echo", "a\\b"}},
         {"pass show; rm -rf ~", true, {"pass", "show;", "rm", "-rf", "~"}},
+        {"pass show almiko  # oma", true, {"pass", "show", "almiko"}},
+        {"echo a#b $(id) `id` *", true, {"echo", "a#b", "$(id)", "`id`", "*"}},
         {"echo 'open", false, {}},
         {"echo \"open", false, {}},
         {"", true, {}},

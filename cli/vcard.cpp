@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "almanac/calendar.h"
+#include "charset/charset.h"
 
 namespace cli {
 namespace {
@@ -75,6 +76,44 @@ bool Digits(std::string_view text, int& number) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size() &&
            text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether vCard 2.1's quoted-printable encoding is named, as ENCODING=QUOTED-PRINTABLE or bare.
+bool IsQuotedPrintable(const ContentLine& line) {
+    for (const auto& [key, value] : line.parameters) {
+        if ((SameLetters(key, "ENCODING") || SameLetters(key, "TYPE")) &&
+            SameLetters(value, "QUOTED-PRINTABLE")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// "=C3=84" as its bytes; an '=' that begins no pair of hex digits stays as it is. The text is
+// UTF-8 when the bytes are, else the Windows code page's (ISO-8859-1 is part of it).
+std::string QuotedPrintableDecoded(std::string_view value) {
+    std::string bytes;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const int high = value[i] == '=' && i + 2 < value.size() ? HexDigit(value[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(value[i + 2]) : -1;
+        if (low >= 0) {
+            bytes += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            bytes += value[i];
+        }
+    }
+    return charset::IsValidUtf8(bytes) ? bytes : charset::Utf8From1252(bytes);
 }
 
 }  // namespace
@@ -161,6 +200,22 @@ std::vector<Contact> ReadVCards(std::string_view text) {
         ContentLine content;
         if (!ReadContentLine(line, content))
             continue;
+        // A quoted-printable value goes on past a line that ends with '=' (a soft line break).
+        std::string decoded;
+        if (IsQuotedPrintable(content)) {
+            std::string value(content.value);
+            while (value.ends_with('=') && !rest.empty()) {
+                value.pop_back();
+                const std::size_t next = rest.find('\n');
+                std::string_view more = rest.substr(0, next);
+                rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+                if (more.ends_with('\r'))
+                    more.remove_suffix(1);
+                value += more;
+            }
+            decoded = QuotedPrintableDecoded(value);
+            content.value = decoded;
+        }
         if (SameLetters(content.name, "BEGIN") && SameLetters(content.value, "VCARD")) {
             inCard = true;
             contact = Contact();

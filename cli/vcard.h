@@ -1,7 +1,7 @@
 // The two things import takes from a contacts file: each contact's formatted name (FN) and
 // birthday (BDAY), in the vCard 2.1, 3.0 and 4.0 forms that phones and mail programs export.
 // Only the content-line rules those two need: folded lines joined, the group prefix and the
-// parameters read, the value's escapes undone.
+// parameters read, vCard 2.1's quoted-printable values decoded, the value's escapes undone.
 #pragma once
 
 #include <string>

@@ -254,4 +254,25 @@ TEST(VCardTest, FoldsAndEscapes) {
     EXPECT_EQ(contacts[0].date.day, 24);
 }
 
+TEST(VCardTest, QuotedPrintableNamesOfVersion21) {
+    // Older phones write vCard 2.1: a name beyond ASCII quoted-printable, long ones broken with
+    // a soft line break ('=' at the end), in UTF-8 or in the Windows code page.
+    const std::vector<cli::Contact> contacts = cli::ReadVCards(
+        "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+        "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Virtanen;=C3=84iti\r\n"
+        "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=84iti=20Vir=\r\ntanen=3D=\r\n=C3=A4\r\n"
+        "BDAY:19520822\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+        "FN;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:J=E4rvi=\r\nnen\r\n"
+        "BDAY:--0315\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Kaksi=3D yksi\r\nBDAY:--0101\r\nEND:VCARD\r\n");
+    ASSERT_EQ(contacts.size(), 3u);
+    EXPECT_EQ(contacts[0].name, "\xC3\x84iti Virtanen=\xC3\xA4");
+    EXPECT_TRUE(contacts[0].dateRead);
+    EXPECT_EQ(contacts[1].name, "J\xC3\xA4rvinen");
+    EXPECT_TRUE(contacts[1].dateRead);
+    // Without the encoding the '=' is the name's own.
+    EXPECT_EQ(contacts[2].name, "Kaksi=3D yksi");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@ Usage: sync_server.py ALMIKO_CLI"""
 import base64
 import http.client
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -218,6 +219,31 @@ password = "{PASSWORD}"
     check(result.returncode == 0 and "ajan tasalla" in result.stdout,
           "second sync: %r %r" % (result.stdout, result.stderr))
     check(server_writes() == after_first, "a sync with nothing changed wrote to the server")
+
+    # One of Almiko's events edited through the other client is put back as its entry shows it,
+    # over the version the listing saw (If-Match).
+    for name in os.listdir(vdir):
+        path = os.path.join(vdir, name)
+        with open(path, "rb") as f:
+            text = f.read()
+        edited = re.sub(rb"SUMMARY:Joulu(\r?\n)", rb"SUMMARY:Joulu muualla\1", text)
+        if edited != text:
+            with open(path, "wb") as f:
+                f.write(edited)
+    check("Joulu muualla" in mirror(), "the other client's edit did not reach the server")
+    result = sync()
+    check(result.returncode == 0 and "0 lisätty, 1 muutettu, 0 poistettu" in result.stdout,
+          "sync after an edit on the server: %r %r" % (result.stdout, result.stderr))
+    # The server's own storage shows it (vdirsyncer keeps the copy it sent itself).
+    summaries = []
+    collection = os.path.join(top, "storage", "collection-root", PATH.strip("/"))
+    for name in os.listdir(collection):
+        if name.endswith(".ics"):
+            with open(os.path.join(collection, name), "rb") as f:
+                summaries += [str(e["SUMMARY"]) for e in
+                              icalendar.Calendar.from_ical(f.read()).walk("VEVENT")]
+    check(sorted(summaries) == ["Itsenäisyyspäivä (1917)", "Joulu", "Viikkopalaveri", "Vuokra"],
+          "events after an edit on the server: %s" % sorted(summaries))
 
     # An event the user adds on the server through the other client stays whatever Almiko does.
     with open(os.path.join(vdir, "oma.ics"), "w") as f:

@@ -22,9 +22,13 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 echo "package: built $(basename "$deb")"
 # The world clock needs the time-zone database and the library that reads it.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in tzdata libdate-tz3; do
+# sync and import need the network, WebDAV XML, calendar and GLib libraries, and TLS the
+# system's certificate authorities.
+for package in tzdata libdate-tz3 libcurl4 libxml2 libical3 libglib2.0-0; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "the package does not depend on $package ($depends)"
 done
+grep -qE "(^|, )ca-certificates( |,|$)" <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+    fail "the package does not recommend ca-certificates"
 
 # Contents.
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')

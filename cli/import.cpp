@@ -341,8 +341,10 @@ int Import(const Context& context, std::span<const std::string> operands) {
     int error = 0;
     bool exists = false;
     if (!ReadWhole(fileName, kMaxInputBytes, input, error, exists)) {
+        // The files library tells a folder or a device by EINVAL, which says nothing to a user.
         context.err << kProgram << options::ArgumentForMessage(fileName) << ": "
-                    << std::strerror(error) << '\n';
+                    << (error == EINVAL ? "ei ole tavallinen tiedosto" : std::strerror(error))
+                    << '\n';
         return kWriteFailed;
     }
     // The formats are UTF-8; an old export in the Windows code page is read as that.

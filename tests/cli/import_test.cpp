@@ -202,6 +202,11 @@ TEST_F(ImportTest, AFileThatCannotTakeTheLinesStaysAsItWas) {
     Write("muistio.txt", "ei kalenteri\n");
     EXPECT_EQ(Import("muistio.txt").status, 2);
     EXPECT_EQ(Import("puuttuu.vcf").status, 1);
+    std::filesystem::create_directory("kansio.vcf");
+    const CliOutcome folder = Import("kansio.vcf");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("kansio.vcf: ei ole tavallinen tiedosto"), std::string::npos)
+        << folder.err;
 }
 
 TEST(VCardTest, BirthdayValues) {

@@ -124,8 +124,15 @@ int Sync(const Context& context, std::span<const std::string>) {
         return kRefused;
     }
     bool found = false;
+    std::string unreadable;
     const std::vector<EntryEvent> events = DayFileEvents(
-        context.folder, settings.files, context.clock.Today().year, context.err, found);
+        context.folder, settings.files, context.clock.Today().year, context.err, found, unreadable);
+    // A file that could not be read would have its events deleted as if its entries were gone.
+    if (!unreadable.empty()) {
+        context.err << kProgram << unreadable
+                    << ": päivätiedostoa ei voitu lukea; kalenteria ei muutettu\n";
+        return kWriteFailed;
+    }
     // Without a single day file (the wrong folder, a new machine) a sync would empty the
     // calendar of every entry the day files elsewhere still hold.
     if (!found) {

@@ -1,5 +1,7 @@
 #include "cli/sync_events.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <string>
 
@@ -80,9 +82,11 @@ class FileEvents final : public almanac::SelectedLineSink {
 }  // namespace
 
 std::vector<EntryEvent> DayFileEvents(std::string_view folder, std::span<const std::size_t> files,
-                                      int fromYear, std::ostream& err, bool& found) {
+                                      int fromYear, std::ostream& err, bool& found,
+                                      std::string& unreadable) {
     std::vector<EntryEvent> events;
     found = false;
+    unreadable.clear();
     const calendar::Span span{fromYear, false};
     const icaltimetype stamp =
         icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
@@ -90,10 +94,12 @@ std::vector<EntryEvent> DayFileEvents(std::string_view folder, std::span<const s
     for (const std::size_t file : files) {
         FileEvents sink(file, span, stamp, events);
         const char* name = almanac::DayFileTable[file].fileName;
-        found =
-            almanac::ScanDayFile(almanac::DayFilePath(folder, almanac::DayFileTable[file]).c_str(),
-                                 everyLine, sink) != almanac::ScanOutcome::Missing ||
-            found;
+        const std::string path = almanac::DayFilePath(folder, almanac::DayFileTable[file]);
+        if (almanac::ScanDayFile(path.c_str(), everyLine, sink) != almanac::ScanOutcome::Missing) {
+            found = true;
+        } else if (struct stat status{}; stat(path.c_str(), &status) == 0 && unreadable.empty()) {
+            unreadable = name;  // there, but it gave no line
+        }
         if (sink.LeftOut() > 0) {
             err << "almiko-cli sync: " << name << ": " << sink.LeftOut()
                 << " merkintää ei näy missään päivässä ja jäi pois (katso almiko-cli check)\n";

@@ -27,9 +27,12 @@ struct EntryEvent {
 
 // The events of the chosen day files (indices into almanac::DayFileTable) in folder, repeats
 // starting in fromYear. Lines that give no event are summed up on err, a line per day file.
-// found tells whether any of the files was there to read.
+// found tells whether any of the files was there to read; unreadable names the first file that
+// is there but could not be read (a folder in its place, no permission), empty when none: its
+// entries are unknown, not gone.
 std::vector<EntryEvent> DayFileEvents(std::string_view folder, std::span<const std::size_t> files,
-                                      int fromYear, std::ostream& err, bool& found);
+                                      int fromYear, std::ostream& err, bool& found,
+                                      std::string& unreadable);
 
 // The event as a whole calendar object for the server (UTF-8 iCalendar text).
 std::string CalendarObject(const EntryEvent& event);

@@ -347,6 +347,16 @@ password = "{PASSWORD}"
     check(result.returncode == 0 and "ajan tasalla" in result.stdout and server_writes() == done,
           "the run after the restart left something to do: %r" % result.stdout)
 
+    # A day file that is there but cannot be read (a folder in its place) deletes none of its
+    # events: the run stops before any change.
+    syn = os.path.join(folder, "ALMIKO.SYN")
+    os.remove(syn)
+    os.mkdir(syn)
+    result = sync()
+    check(result.returncode == 1 and "ALMIKO.SYN" in result.stderr and server_writes() == done,
+          "an unreadable day file: %r %r" % (result.stdout, result.stderr))
+    os.rmdir(syn)
+
     # An event of Almiko's changes on the server between the listing and its delete: the delete
     # is refused (412) and said so; the next run deletes the changed event.
     server.stop()

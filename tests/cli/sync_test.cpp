@@ -3,6 +3,7 @@
 // The whole command runs against a real server in sync_server.py.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,9 +230,11 @@ TEST_F(SyncEventsTest, AServersCopyIsUpToDateWhenItShowsTheSameDays) {
     std::ostringstream err;
     const std::size_t reminders[] = {3};
     bool found = false;
+    std::string unreadable;
     const std::vector<cli::EntryEvent> events =
-        cli::DayFileEvents(".", reminders, 2027, err, found);
+        cli::DayFileEvents(".", reminders, 2027, err, found, unreadable);
     EXPECT_TRUE(found);
+    EXPECT_EQ(unreadable, "");
     ASSERT_EQ(events.size(), 4u);
     EXPECT_NE(err.str().find("ALMIKO.MUI: 1 merkintää"), std::string::npos) << err.str();
     struct Case {
@@ -268,6 +271,25 @@ TEST_F(SyncEventsTest, AServersCopyIsUpToDateWhenItShowsTheSameDays) {
             << c.event << " " << (c.change ? c.change : "") << " -> " << (c.to ? c.to : "");
         icalcomponent_free(calendar);
     }
+}
+
+TEST_F(SyncEventsTest, AFileThatIsThereButCannotBeReadIsNamed) {
+    // A folder in the birthdays' place: their events are unknown, and must not look gone.
+    Write("ALMIKO.MUI", " 24.12.0000  Joulu\r\n");
+    std::filesystem::create_directory("ALMIKO.SYN");
+    std::ostringstream err;
+    const std::size_t both[] = {2, 3};
+    bool found = false;
+    std::string unreadable;
+    const std::vector<cli::EntryEvent> events =
+        cli::DayFileEvents(".", both, 2027, err, found, unreadable);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(unreadable, "ALMIKO.SYN");
+    // A file that is not there is no such file: its entries are gone.
+    std::filesystem::remove("ALMIKO.SYN");
+    cli::DayFileEvents(".", both, 2027, err, found, unreadable);
+    EXPECT_EQ(unreadable, "");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ namespace {
 // UTF-8, as every usage error.
 constexpr std::string_view kUnknownFile =
     "--files: päivätiedosto on NIM, HIS, SYN, MUI tai SAN, ei ";
+constexpr std::string_view kEmptyName = "tyhjä nimi";
 constexpr std::string_view kBadYear = "Vuoden pitää olla luku 1583–2999.\n"_ansi;
 constexpr std::string_view kNotThisYear = " ei ole vuonna "_ansi;
 constexpr std::string_view kTooLate = "vuosi on kalenterin viimeisen vuoden 2999 jälkeen"_ansi;
@@ -176,8 +177,10 @@ int Ics(const Context& context, std::span<const std::string> operands) {
         std::string unknown;
         auto chosen = almanac::ParseDayFileList(context.line.Value("--files"), &unknown);
         if (!chosen)
-            return UsageError(context,
-                              std::string(kUnknownFile) + options::ArgumentForMessage(unknown));
+            return UsageError(
+                context, std::string(kUnknownFile) + (unknown.empty()
+                                                          ? std::string(kEmptyName)
+                                                          : options::ArgumentForMessage(unknown)));
         files = std::move(*chosen);
     }
 

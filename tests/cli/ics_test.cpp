@@ -312,6 +312,12 @@ TEST_F(IcsTest, FilesChosen) {
                   std::string::npos)
             << list;
     }
+    // An empty name is told as one, not as nothing after the list.
+    for (const char* list : {"", "MUI,", ",SYN"})
+        EXPECT_NE(RunIcs({"ics", "--files", list}).err.find("SAN, ei tyhj\u00e4 nimi\n"),
+                  std::string::npos)
+            << list;
+    EXPECT_NE(RunIcs({"ics", "--files", "MUI,XYZ"}).err.find("SAN, ei XYZ\n"), std::string::npos);
     EXPECT_EQ(RunIcs({"today", "--files", "MUI"}).status, 2);
 }
 

@@ -1,4 +1,5 @@
 // Almiko, the desktop program: today's almanac in one window.
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "charset/charset.h"
 #include "platform/platform.h"
 #include "platform/system/data_folders.h"
+#include "platform/system/failure_report.h"
 #include "resources/resources.h"
 #include "shell/app.h"
 #include "shell/commandline.h"
@@ -50,9 +52,16 @@ int main(int argc, char** argv) {
     if (folder.problem != almanac::DayFolderProblem::None)
         return Refuse(almanac::DayFolderMessage(folder));
     // The first start shows an almanac rather than an empty window. A folder that cannot be
-    // made leaves the window empty, as missing day files always have.
-    if (folder.source == almanac::DayFolderSource::User)
-        almanac::PrepareUserFolder(folder.path, SampleFolder());
+    // made leaves the window empty, as missing day files always have, and the terminal says why.
+    if (folder.source == almanac::DayFolderSource::User) {
+        errno = 0;
+        if (!almanac::PrepareUserFolder(folder.path, SampleFolder())) {
+            const int error = errno;
+            platform::ReportFailure(
+                "omaa päivätiedostojen kansiota ei voitu tehdä", folder.path,
+                error != 0 ? platform::SystemErrorText(error) : std::string("syy ei tiedossa"));
+        }
+    }
     globals::DayFolder = folder.path;
 
     const almanac::SystemClock clock;

@@ -118,4 +118,15 @@ wait "$refused_pid" || status=$?
 grep -q "kansiota ei l" "$work/refused.log" || fail "no message on the terminal: $(cat "$work/refused.log")"
 [ ! -e "$work/ei-ole" ] || fail "the missing folder was made"
 
+step "a user folder that cannot be made: the window opens empty and the terminal says why"
+blocked_home=$work/blocked-home
+mkdir -p "$blocked_home"
+: >"$blocked_home/.local" # a file where the folder would go
+almiko_env=(HOME="$blocked_home" XDG_DATA_HOME= XDG_CONFIG_HOME="$blocked_home/.config")
+start_almiko "$launcher" "$sample_time" "${entry_arguments[@]}"
+stop_almiko
+grep -q "^almiko: omaa päivätiedostojen kansiota ei voitu tehdä: $blocked_home/.local/share/almiko: ." \
+    "$work/almiko.log" || fail "no line on the terminal says why: $(cat "$work/almiko.log")"
+[ -f "$blocked_home/.local" ] || fail "the file in the folder's way was touched"
+
 echo "e2e first start: all steps passed in $((SECONDS - started)) s; screenshots in tests/e2e/shots/first-start/"

@@ -182,4 +182,9 @@ class Utf8Validator {
 
 bool IsValidUtf8(std::string_view text);
 
+// The window's text made fit for a terminal: line feeds for CR LF, UTF-8, and '?' for any
+// control character other than tab and line feed, so that no byte of a day file can drive the
+// terminal.
+std::string TerminalText(std::string_view text1252);
+
 }  // namespace charset

@@ -222,21 +222,6 @@ int UsageError(const Context& context, std::string_view problem) {
     return UsageError(context.err, problem);
 }
 
-std::string TerminalText(std::string_view text1252) {
-    std::string plain;
-    plain.reserve(text1252.size());
-    for (std::size_t i = 0; i < text1252.size(); ++i) {
-        const char c = text1252[i];
-        if (c == '\r' && i + 1 < text1252.size() && text1252[i + 1] == '\n')
-            continue;
-        // A terminal is shown no control character of a day file but the line break and tab.
-        const bool kept =
-            c == '\n' || c == '\t' || charset::IsTextCharacter1252(static_cast<unsigned char>(c));
-        plain += kept ? c : '?';
-    }
-    return charset::Utf8From1252(plain);
-}
-
 int FlushedStatus(int status) {
     if (!std::cout.flush()) {
         std::cerr << TerminalText(kWriteFailedMessage);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "almanac/clock.h"
+#include "charset/charset.h"
 
 namespace cli {
 
@@ -50,9 +51,7 @@ int FlushedStatus(int status);
 // would be. False when those characters hold one that the code page lacks or a control character.
 bool TypedArgument(std::string_view argument, std::string& typed1252);
 
-// The window's text made fit for a terminal: line feeds for CR LF, UTF-8, and '?' for any
-// control character other than tab and line feed, so that no byte of a day file can drive the
-// terminal.
-std::string TerminalText(std::string_view text1252);
+// The window's text made fit for a terminal (charset.h).
+using charset::TerminalText;
 
 }  // namespace cli

@@ -19,10 +19,10 @@
 #include "almanac/dayfiles.h"
 #include "almanac/dayfolder.h"
 #include "almanac/dayline.h"
+#include "calendar/vcard.h"
 #include "charset/charset.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
-#include "cli/vcard.h"
 #include "files/atomic_write.h"
 #include "files/descriptor.h"
 #include "files/folders.h"
@@ -105,7 +105,7 @@ std::string Quoted(std::string_view text) {
 }
 
 void ReadContacts(std::string_view text, Found& found) {
-    for (const Contact& contact : ReadVCards(text)) {
+    for (const calendar::Contact& contact : calendar::ReadVCards(text)) {
         const std::string name = OneLine(contact.name);
         if (!contact.hasBirthday) {
             ++found.withoutBirthday;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "almanac/dayfiles.h"
-#include "cli/caldav.h"
+#include "calendar/caldav.h"
+#include "calendar/sync_events.h"
+#include "calendar/sync_settings.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
-#include "cli/sync_events.h"
-#include "cli/sync_settings.h"
 #include "options/options.h"
 
 namespace cli {
@@ -27,9 +27,9 @@ enum class Change { Add, Update, Remove };
 struct PlannedChange {
     Change change;
     std::string url;
-    std::string etag;         // of the server's version; empty for a new event
-    const EntryEvent* event;  // what goes there; null for a removal
-    std::string summary;      // for the dry run's lines
+    std::string etag;                   // of the server's version; empty for a new event
+    const calendar::EntryEvent* event;  // what goes there; null for a removal
+    std::string summary;                // for the dry run's lines
 };
 
 struct ServerEvent {
@@ -39,25 +39,25 @@ struct ServerEvent {
     bool showsWanted = false;
 };
 
-std::string Described(const CalDavResult& result, const std::string& url) {
+std::string Described(const calendar::CalDavResult& result, const std::string& url) {
     const std::string where = options::ArgumentForMessage(url);
     const std::string detail =
         result.detail.empty() ? "" : ": " + options::ArgumentForMessage(result.detail);
     switch (result.outcome) {
-        case CalDavOutcome::NoConnection:
+        case calendar::CalDavOutcome::NoConnection:
             return "palvelimeen ei saatu yhteyttä (" + where + ")" + detail;
-        case CalDavOutcome::TimedOut:
+        case calendar::CalDavOutcome::TimedOut:
             return "palvelin ei vastannut ajoissa (" + where + ")";
-        case CalDavOutcome::Unauthorized:
+        case calendar::CalDavOutcome::Unauthorized:
             return "palvelin ei hyväksynyt käyttäjätunnusta tai salasanaa (401)";
-        case CalDavOutcome::Forbidden:
+        case calendar::CalDavOutcome::Forbidden:
             return "palvelin ei sallinut sitä (403, " + where + ")";
-        case CalDavOutcome::NotFound:
+        case calendar::CalDavOutcome::NotFound:
             return "kalenteria ei löydy (404, " + where + ")";
-        case CalDavOutcome::Changed:
+        case calendar::CalDavOutcome::Changed:
             return "tapahtuma oli muuttunut palvelimella välillä (412, " + where + ")";
-        case CalDavOutcome::BadAnswer:
-        case CalDavOutcome::Done:
+        case calendar::CalDavOutcome::BadAnswer:
+        case calendar::CalDavOutcome::Done:
             break;
     }
     std::string text = "palvelimen vastaus ei kelpaa (";
@@ -80,10 +80,10 @@ const char* Doing(Change change) {
 
 // Almiko's own events on the server by UID; a second copy of one is no longer wanted.
 std::map<std::string, ServerEvent> OwnEvents(
-    const std::vector<RemoteResource>& resources, std::vector<ServerEvent>& extraCopies,
-    const std::map<std::string, const EntryEvent*>& wanted) {
+    const std::vector<calendar::RemoteResource>& resources, std::vector<ServerEvent>& extraCopies,
+    const std::map<std::string, const calendar::EntryEvent*>& wanted) {
     std::map<std::string, ServerEvent> own;
-    for (const RemoteResource& resource : resources) {
+    for (const calendar::RemoteResource& resource : resources) {
         icalcomponent* object = icalparser_parse_string(resource.data.c_str());
         if (object == nullptr)
             continue;
@@ -92,13 +92,13 @@ std::map<std::string, ServerEvent> OwnEvents(
                 ? object
                 : icalcomponent_get_first_component(object, ICAL_VEVENT_COMPONENT);
         // An object holding anything besides one event of ours is the user's, whatever it says.
-        if (vevent != nullptr && IsOwnEvent(vevent) &&
+        if (vevent != nullptr && calendar::IsAlmikoEvent(vevent) &&
             (vevent == object || icalcomponent_count_components(object, ICAL_ANY_COMPONENT) == 1)) {
             const std::string uid = icalcomponent_get_uid(vevent);
             const char* summary = icalcomponent_get_summary(vevent);
             ServerEvent event{resource.url, resource.etag, summary != nullptr ? summary : ""};
             const auto want = wanted.find(uid);
-            event.showsWanted = want != wanted.end() && ShowsSame(vevent, *want->second);
+            event.showsWanted = want != wanted.end() && calendar::ShowsSame(vevent, *want->second);
             if (!own.emplace(uid, event).second)
                 extraCopies.push_back(std::move(event));
         }
@@ -117,15 +117,15 @@ std::string ResourceName(const std::string& uid) {
 
 int Sync(const Context& context, std::span<const std::string>) {
     const bool dryRun = context.line.Has("--dry-run");
-    CalendarSettings settings;
+    calendar::CalendarSettings settings;
     std::string problem;
-    if (!ReadCalendarSettings(settings, problem)) {
+    if (!calendar::ReadCalendarSettings(settings, problem)) {
         context.err << kProgram << problem << '\n';
         return kRefused;
     }
     bool found = false;
     std::string unreadable;
-    const std::vector<EntryEvent> events = DayFileEvents(
+    const std::vector<calendar::EntryEvent> events = calendar::DayFileEvents(
         context.folder, settings.files, context.clock.Today().year, context.err, found, unreadable);
     // A file that could not be read would have its events deleted as if its entries were gone.
     if (!unreadable.empty()) {
@@ -145,20 +145,20 @@ int Sync(const Context& context, std::span<const std::string>) {
                     << "; kalenteria ei muutettu\n";
         return kRefused;
     }
-    std::map<std::string, const EntryEvent*> wanted;
-    for (const EntryEvent& event : events) wanted.emplace(event.uid, &event);
+    std::map<std::string, const calendar::EntryEvent*> wanted;
+    for (const calendar::EntryEvent& event : events) wanted.emplace(event.uid, &event);
 
     std::string password;
-    if (!RunPasswordCommand(settings.passwordCommand, password, problem)) {
+    if (!calendar::RunPasswordCommand(settings.passwordCommand, password, problem)) {
         context.err << kProgram << problem << '\n';
         return kWriteFailed;
     }
-    CalDavClient client(settings.url, settings.user, password, settings.timeoutSeconds);
+    calendar::CalDavClient client(settings.url, settings.user, password, settings.timeoutSeconds);
     std::fill(password.begin(), password.end(), '\0');
 
-    std::vector<RemoteResource> resources;
-    const CalDavResult listed = client.ListEvents(resources);
-    if (listed.outcome != CalDavOutcome::Done) {
+    std::vector<calendar::RemoteResource> resources;
+    const calendar::CalDavResult listed = client.ListEvents(resources);
+    if (listed.outcome != calendar::CalDavOutcome::Done) {
         context.err << kProgram
                     << "kalenterin luku epäonnistui: " << Described(listed, settings.url)
                     << "; mitään ei muutettu\n";
@@ -168,7 +168,7 @@ int Sync(const Context& context, std::span<const std::string>) {
     std::vector<ServerEvent> extraCopies;
     const std::map<std::string, ServerEvent> own = OwnEvents(resources, extraCopies, wanted);
     std::vector<PlannedChange> plan;
-    for (const EntryEvent& event : events) {
+    for (const calendar::EntryEvent& event : events) {
         if (wanted.at(event.uid) != &event)
             continue;  // the same UID twice cannot happen but for a hash collision: one goes
         const auto there = own.find(event.uid);
@@ -202,11 +202,11 @@ int Sync(const Context& context, std::span<const std::string>) {
 
     int done = 0;
     for (const PlannedChange& change : plan) {
-        const CalDavResult result =
+        const calendar::CalDavResult result =
             change.change == Change::Remove
                 ? client.Delete(change.url, change.etag)
-                : client.Put(change.url, CalendarObject(*change.event), change.etag);
-        if (result.outcome != CalDavOutcome::Done) {
+                : client.Put(change.url, calendar::CalendarObject(*change.event), change.etag);
+        if (result.outcome != calendar::CalDavOutcome::Done) {
             context.err << kProgram << Doing(change.change)
                         << " epäonnistui: " << Described(result, change.url) << "; muutoksista "
                         << done << "/" << plan.size() << " tehtiin, aja sync uudelleen\n";

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/system/winexec.h"
+#include "system/winexec.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_file.h"
-#include "platform/system/help_document.h"
+#include "system/help_document.h"
 
 namespace {
 

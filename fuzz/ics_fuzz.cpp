@@ -14,7 +14,7 @@
 
 #include "almanac/clock.h"
 #include "almanac/dayfiles.h"
-#include "cli/calendar_event.h"
+#include "calendar/calendar_event.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "fuzz/fuzz_file.h"
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3)
         return 0;
     const unsigned flags = data[0];
-    const int span = cli::calendar::kLastYear - cli::calendar::kFirstYear + 1;
-    const int year = cli::calendar::kFirstYear + (data[1] << 8 | data[2]) % span;
+    const int span = calendar::kLastYear - calendar::kFirstYear + 1;
+    const int year = calendar::kFirstYear + (data[1] << 8 | data[2]) % span;
     const std::string_view content(reinterpret_cast<const char*>(data) + 3, size - 3);
 
     const std::string& folder = fuzz::WorkDirectory();
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (oneYear && start.year != year)
             std::abort();
-        if (!cli::calendar::IsOwnEvent(event))
+        if (!calendar::HasAlmikoMark(event))
             std::abort();
     }
     icalcomponent_free(calendar);

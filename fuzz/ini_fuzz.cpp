@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system/profile.h"
+#include "system/profile.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/caldav.h"
+#include "calendar/caldav.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string answer(reinterpret_cast<const char*>(data), size);
     const std::string base = "https://dav.example.org/cal/";
-    std::vector<cli::RemoteResource> resources;
+    std::vector<calendar::RemoteResource> resources;
     std::string problem;
-    cli::ParseMultistatus(answer, base, resources, problem);
-    for (const cli::RemoteResource& resource : resources) {
+    calendar::ParseMultistatus(answer, base, resources, problem);
+    for (const calendar::RemoteResource& resource : resources) {
         if (resource.url.size() <= base.size() || resource.url.compare(0, base.size(), base) != 0 ||
             resource.etag.empty() || resource.data.empty()) {
             std::abort();

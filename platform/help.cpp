@@ -26,9 +26,9 @@
 #include "platform/internal/widget_of.h"
 #include "platform/internal/window_manager.h"
 #include "platform/services.h"
-#include "platform/system/data_folders.h"
-#include "platform/system/failure_report.h"
-#include "platform/system/help_document.h"
+#include "system/data_folders.h"
+#include "system/failure_report.h"
+#include "system/help_document.h"
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/frame_window.h"
 

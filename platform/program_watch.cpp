@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/services.h"
-#include "platform/system/started_programs.h"
+#include "system/started_programs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "platform/system/started_programs.h"
+#include "system/started_programs.h"
 #include "platform/wintypes.h"
 
 // A modal message box centred on its owner (or on the screen without one): text, caption,

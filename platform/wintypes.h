@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "system/show_commands.h"  // SW_HIDE, SW_SHOWNORMAL, SW_SHOW
+
 class TWindowsObject;
 struct TResourceTable;
 struct TIconResource;
@@ -104,11 +106,6 @@ inline constexpr unsigned HELP_INDEX = 0x0003;
 // Edit-control messages for SendDlgItemMessage.
 inline constexpr unsigned EM_GETSEL = 0x00B0;  // answers MAKELONG(start, end) in 1252 positions
 inline constexpr unsigned EM_SETREADONLY = 0x00CF;  // WParam TRUE / FALSE
-
-// Show commands.
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_SHOW = 5;
 
 // Window styles (TWindowAttr::Style, dialog templates).
 inline constexpr unsigned long WS_OVERLAPPED = 0x00000000;

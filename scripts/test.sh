@@ -40,7 +40,7 @@ tidy() {
 }
 : >"$tidy_log"
 {
-    tidy "$top/build-sanitize-clang" "$top/(files|charset|options|almanac|cli|platform|resources|shell|reference|tests)/" &&
+    tidy "$top/build-sanitize-clang" "$top/(files|charset|options|almanac|system|calendar|cli|platform|resources|shell|reference|tests)/" &&
         tidy "$top/build" "$top/bench/" && tidy "$top/build-fuzz" "$top/fuzz/"
 } &
 tidy_pid=$!

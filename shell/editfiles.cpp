@@ -4,8 +4,8 @@
 
 #include "almanac/dayfiles.h"
 #include "almanac/dayfolder.h"
-#include "platform/system/failure_report.h"
-#include "platform/system/winexec.h"
+#include "system/failure_report.h"
+#include "system/winexec.h"
 #include "resources/ids.h"
 #include "shell/globals.h"
 

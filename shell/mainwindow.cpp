@@ -10,7 +10,7 @@
 #include "almanac/dayfolder.h"
 #include "almanac/daytext.h"
 #include "almanac/typeddate.h"
-#include "platform/system/failure_report.h"
+#include "system/failure_report.h"
 #include "resources/ids.h"
 #include "shell/editfiles.h"
 #include "shell/settings.h"

@@ -1,6 +1,6 @@
 #include "shell/settings.h"
 
-#include "platform/system/profile.h"
+#include "system/profile.h"
 
 namespace settings {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/calendar_event.h"
+#include "calendar/calendar_event.h"
 #include "cli/cli.h"
 #include "tests/cli/day_folder.h"
 #include "tests/cli/run_cli.h"
@@ -324,7 +324,7 @@ TEST_F(IcsTest, FilesChosen) {
 // Copies are counted per text, however many other lines come between them (the counter's table
 // grows many times over here).
 TEST(CopyCounter, CountsEachTextsCopies) {
-    cli::calendar::CopyCounter counter;
+    calendar::CopyCounter counter;
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 5000; ++i) {
             const std::string line = " 01.01.0000  " + std::to_string(i);

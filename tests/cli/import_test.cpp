@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/vcard.h"
+#include "calendar/vcard.h"
 #include "tests/cli/day_folder.h"
 #include "tests/cli/run_cli.h"
 
@@ -234,8 +234,8 @@ TEST(VCardTest, BirthdayValues) {
         {"", -1, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        cli::Birthday date;
-        const bool read = cli::ReadBirthday(c.value, c.omitYear, date);
+        calendar::Birthday date;
+        const bool read = calendar::ReadBirthday(c.value, c.omitYear, date);
         EXPECT_EQ(read, c.read) << c.value;
         if (read && c.read) {
             EXPECT_EQ(date.year, c.year) << c.value;
@@ -246,11 +246,11 @@ TEST(VCardTest, BirthdayValues) {
 }
 
 TEST(VCardTest, FoldsAndEscapes) {
-    EXPECT_EQ(cli::Unfolded("FN:Aa\r\n bb\n\tcc\r\nN:x"), "FN:Aabbcc\r\nN:x");
-    EXPECT_EQ(cli::Unfolded("FN:Aa\r\n  bb"), "FN:Aa bb");
-    EXPECT_EQ(cli::Unescaped("a\\,b\\;c\\\\d\\ne\\Nf"), "a,b;c\\d\ne\nf");
+    EXPECT_EQ(calendar::Unfolded("FN:Aa\r\n bb\n\tcc\r\nN:x"), "FN:Aabbcc\r\nN:x");
+    EXPECT_EQ(calendar::Unfolded("FN:Aa\r\n  bb"), "FN:Aa bb");
+    EXPECT_EQ(calendar::Unescaped("a\\,b\\;c\\\\d\\ne\\Nf"), "a,b;c\\d\ne\nf");
     // A parameter's quoted value may hold ':' and ';'; the first FN counts.
-    const std::vector<cli::Contact> contacts = cli::ReadVCards(
+    const std::vector<calendar::Contact> contacts = calendar::ReadVCards(
         "BEGIN:VCARD\nFN;X-NOTE=\"a:b;c\":Oikea\nFN:Toinen\nBDAY:--1224\nEND:VCARD\n"
         "FN:Kortin ulkopuolella\nBDAY:--0101\n");
     ASSERT_EQ(contacts.size(), 1u);
@@ -262,7 +262,7 @@ TEST(VCardTest, FoldsAndEscapes) {
 TEST(VCardTest, QuotedPrintableNamesOfVersion21) {
     // Older phones write vCard 2.1: a name beyond ASCII quoted-printable, long ones broken with
     // a soft line break ('=' at the end), in UTF-8 or in the Windows code page.
-    const std::vector<cli::Contact> contacts = cli::ReadVCards(
+    const std::vector<calendar::Contact> contacts = calendar::ReadVCards(
         "BEGIN:VCARD\r\nVERSION:2.1\r\n"
         "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Virtanen;=C3=84iti\r\n"
         "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=84iti=20Vir=\r\ntanen=3D=\r\n=C3=A4\r\n"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/caldav.h"
-#include "cli/sync_events.h"
-#include "cli/sync_settings.h"
+#include "calendar/caldav.h"
+#include "calendar/sync_events.h"
+#include "calendar/sync_settings.h"
 #include "tests/cli/day_folder.h"
 
 namespace {
@@ -38,7 +38,7 @@ TEST(SyncSettingsTest, CommandWordsWithoutAShell) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> words;
-        EXPECT_EQ(cli::SplitCommandWords(c.command, words), c.split) << c.command;
+        EXPECT_EQ(calendar::SplitCommandWords(c.command, words), c.split) << c.command;
         if (c.split) {
             EXPECT_EQ(words, c.words) << c.command;
         }
@@ -47,7 +47,8 @@ TEST(SyncSettingsTest, CommandWordsWithoutAShell) {
 
 TEST(SyncSettingsTest, PasswordIsTheFirstLineOfTheCommandsOutput) {
     std::string password, problem;
-    EXPECT_TRUE(cli::RunPasswordCommand("printf 'salainen sana\\r\\ntoinen\\n'", password, problem))
+    EXPECT_TRUE(
+        calendar::RunPasswordCommand("printf 'salainen sana\\r\\ntoinen\\n'", password, problem))
         << problem;
     EXPECT_EQ(password, "salainen sana");
     password.clear();
@@ -55,7 +56,7 @@ TEST(SyncSettingsTest, PasswordIsTheFirstLineOfTheCommandsOutput) {
     for (const char* command : {"sh -c 'echo vuotaa; exit 3'", "true", "printf '\\n'",
                                 "/no/such/program", "echo 'open"}) {
         problem.clear();
-        EXPECT_FALSE(cli::RunPasswordCommand(command, password, problem)) << command;
+        EXPECT_FALSE(calendar::RunPasswordCommand(command, password, problem)) << command;
         EXPECT_EQ(password, "") << command;
         EXPECT_FALSE(problem.empty()) << command;
         EXPECT_EQ(problem.find("vuotaa"), std::string::npos) << problem;
@@ -89,11 +90,11 @@ TEST(SyncSettingsTest, OnlySafeUrlsAndKnownFiles) {
         {"", "", false, {}},
     };
     for (const Case& c : cases) {
-        cli::CalendarSettings settings;
+        calendar::CalendarSettings settings;
         std::string problem;
-        EXPECT_EQ(
-            cli::CheckCalendarSettings(c.url, "me", "pass show almiko", c.files, settings, problem),
-            c.taken)
+        EXPECT_EQ(calendar::CheckCalendarSettings(c.url, "me", "pass show almiko", c.files,
+                                                  settings, problem),
+                  c.taken)
             << c.url << " " << c.files;
         if (c.taken) {
             EXPECT_EQ(settings.files, c.indices) << c.files;
@@ -101,11 +102,11 @@ TEST(SyncSettingsTest, OnlySafeUrlsAndKnownFiles) {
             EXPECT_FALSE(problem.empty()) << c.url;
         }
     }
-    cli::CalendarSettings settings;
+    calendar::CalendarSettings settings;
     std::string problem;
-    EXPECT_FALSE(cli::CheckCalendarSettings("https://a/", "", "pass", "", settings, problem));
+    EXPECT_FALSE(calendar::CheckCalendarSettings("https://a/", "", "pass", "", settings, problem));
     EXPECT_NE(problem.find("Kayttaja"), std::string::npos);
-    EXPECT_FALSE(cli::CheckCalendarSettings("https://a/", "me", "", "", settings, problem));
+    EXPECT_FALSE(calendar::CheckCalendarSettings("https://a/", "me", "", "", settings, problem));
     EXPECT_NE(problem.find("Salasanakomento"), std::string::npos);
     // A password written into the URL would be kept in the settings file and shown in messages:
     // refused, and the refusal does not repeat it.
@@ -113,12 +114,13 @@ TEST(SyncSettingsTest, OnlySafeUrlsAndKnownFiles) {
          {"https://me:salainen@dav.example.org/cal/", "http://me:salainen@localhost/cal/",
           "http://me:salainen@dav.example.org/cal/", "https://:salainen@a/"}) {
         problem.clear();
-        EXPECT_FALSE(cli::CheckCalendarSettings(url, "me", "pass", "", settings, problem)) << url;
+        EXPECT_FALSE(calendar::CheckCalendarSettings(url, "me", "pass", "", settings, problem))
+            << url;
         EXPECT_NE(problem.find("Salasanakomento"), std::string::npos) << problem;
         EXPECT_EQ(problem.find("salainen"), std::string::npos) << problem;
     }
-    EXPECT_TRUE(cli::CheckCalendarSettings("https://me@dav.example.org/cal/", "me", "pass", "",
-                                           settings, problem))
+    EXPECT_TRUE(calendar::CheckCalendarSettings("https://me@dav.example.org/cal/", "me", "pass", "",
+                                                settings, problem))
         << problem;
 }
 
@@ -144,9 +146,10 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
   <propstat><prop><getetag>"6"</getetag><C:calendar-data>G</C:calendar-data></prop>
   <status>HTTP/1.1 404 Not Found</status></propstat></response>
 </multistatus>)";
-    std::vector<cli::RemoteResource> resources;
+    std::vector<calendar::RemoteResource> resources;
     std::string problem;
-    ASSERT_TRUE(cli::ParseMultistatus(answer, "https://dav.example.org/cal/", resources, problem));
+    ASSERT_TRUE(
+        calendar::ParseMultistatus(answer, "https://dav.example.org/cal/", resources, problem));
     ASSERT_EQ(resources.size(), 2u);
     EXPECT_EQ(resources[0].url, "https://dav.example.org/cal/a.ics");
     EXPECT_EQ(resources[0].etag, "\"1\"");
@@ -176,7 +179,8 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
   </d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>
 </d:multistatus>)";
     resources.clear();
-    ASSERT_TRUE(cli::ParseMultistatus(laidOut, "https://dav.example.org/cal/", resources, problem));
+    ASSERT_TRUE(
+        calendar::ParseMultistatus(laidOut, "https://dav.example.org/cal/", resources, problem));
     ASSERT_EQ(resources.size(), 1u);
     EXPECT_EQ(resources[0].url, "https://dav.example.org/cal/c.ics");
     EXPECT_EQ(resources[0].etag, "\"7\"");
@@ -189,8 +193,8 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
 <c:calendar-data>E&e;E</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status>
 </d:propstat></d:response></d:multistatus>)";
     resources.clear();
-    if (cli::ParseMultistatus(entity, "https://dav.example.org/cal/", resources, problem)) {
-        for (const cli::RemoteResource& resource : resources)
+    if (calendar::ParseMultistatus(entity, "https://dav.example.org/cal/", resources, problem)) {
+        for (const calendar::RemoteResource& resource : resources)
             EXPECT_EQ(resource.data.find("root"), std::string::npos) << resource.data;
     }
 
@@ -199,16 +203,16 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
                               "<d:multistatus xmlns:d=\"DAV:\">&e;</d:multistatus>"}) {
         resources.clear();
         const bool parsed =
-            cli::ParseMultistatus(wrong, "https://dav.example.org/cal/", resources, problem);
+            calendar::ParseMultistatus(wrong, "https://dav.example.org/cal/", resources, problem);
         EXPECT_TRUE(!parsed || resources.empty()) << wrong;
     }
 }
 
 class SyncEventsTest : public DayFolderTest {};
 
-icalcomponent* ServerCopy(const cli::EntryEvent& event, const char* change = nullptr,
+icalcomponent* ServerCopy(const calendar::EntryEvent& event, const char* change = nullptr,
                           const char* to = nullptr) {
-    std::string text = cli::CalendarObject(event);
+    std::string text = calendar::CalendarObject(event);
     if (change != nullptr)
         text.replace(text.find(change), std::string(change).size(), to);
     icalcomponent* calendar = icalparser_parse_string(text.c_str());
@@ -231,8 +235,8 @@ TEST_F(SyncEventsTest, AServersCopyIsUpToDateWhenItShowsTheSameDays) {
     const std::size_t reminders[] = {3};
     bool found = false;
     std::string unreadable;
-    const std::vector<cli::EntryEvent> events =
-        cli::DayFileEvents(".", reminders, 2027, err, found, unreadable);
+    const std::vector<calendar::EntryEvent> events =
+        calendar::DayFileEvents(".", reminders, 2027, err, found, unreadable);
     EXPECT_TRUE(found);
     EXPECT_EQ(unreadable, "");
     ASSERT_EQ(events.size(), 4u);
@@ -266,8 +270,8 @@ TEST_F(SyncEventsTest, AServersCopyIsUpToDateWhenItShowsTheSameDays) {
         icalcomponent* calendar = ServerCopy(events[c.event], c.change, c.to);
         ASSERT_NE(calendar, nullptr);
         icalcomponent* vevent = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
-        EXPECT_TRUE(cli::IsOwnEvent(vevent));
-        EXPECT_EQ(cli::ShowsSame(vevent, events[c.event]), c.same)
+        EXPECT_TRUE(calendar::IsAlmikoEvent(vevent));
+        EXPECT_EQ(calendar::ShowsSame(vevent, events[c.event]), c.same)
             << c.event << " " << (c.change ? c.change : "") << " -> " << (c.to ? c.to : "");
         icalcomponent_free(calendar);
     }
@@ -281,14 +285,14 @@ TEST_F(SyncEventsTest, AFileThatIsThereButCannotBeReadIsNamed) {
     const std::size_t both[] = {2, 3};
     bool found = false;
     std::string unreadable;
-    const std::vector<cli::EntryEvent> events =
-        cli::DayFileEvents(".", both, 2027, err, found, unreadable);
+    const std::vector<calendar::EntryEvent> events =
+        calendar::DayFileEvents(".", both, 2027, err, found, unreadable);
     EXPECT_TRUE(found);
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(unreadable, "ALMIKO.SYN");
     // A file that is not there is no such file: its entries are gone.
     std::filesystem::remove("ALMIKO.SYN");
-    cli::DayFileEvents(".", both, 2027, err, found, unreadable);
+    calendar::DayFileEvents(".", both, 2027, err, found, unreadable);
     EXPECT_EQ(unreadable, "");
 }
 

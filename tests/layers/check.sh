@@ -13,14 +13,24 @@ includes() {
     grep -rnE '^[[:space:]]*#[[:space:]]*include' --include='*.cpp' --include='*.h' --include='*.inc' "$@" || true
 }
 
-# forbid WHAT PATTERN FOLDER... : no include line in FOLDER matches PATTERN (unless it also
-# matches $allowed).
-allowed='^$'
+toolkit='[<"](FL|X11)/'
+# only FOLDER SEES...: the project headers that FOLDER's files include lie in FOLDER or in one of
+# the folders it sees (each layer sees those below it, never one beside or above).
+only() {
+    local folder=$1
+    shift
+    local seen
+    seen=$(printf '%s|' "$folder" "$@")
+    forbid "$folder/ including a folder it may not see (it sees ${*:-nothing})" \
+        "^[^:]+:[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*\"(?!(${seen%|})/)[a-z_]+/" "$folder"
+}
+# forbid WHAT PATTERN FOLDER... : no include line in FOLDER matches PATTERN (a Perl regular
+# expression, for its look-ahead).
 forbid() {
     local what=$1 pattern=$2
     shift 2
     local found
-    found=$(includes "$@" | grep -E "$pattern" | grep -vE "$allowed" || true)
+    found=$(includes "$@" | grep -P "$pattern" || true)
     if [ -n "$found" ]; then
         echo "layers: $what:" >&2
         echo "$found" >&2
@@ -28,45 +38,45 @@ forbid() {
     fi
 }
 
-toolkit='[<"](FL|X11)/'
-everything=(files charset options almanac cli platform resources shell reference tests bench fuzz)
+# The program's layers, lowest first.
+only files
+only charset
+only options charset
+only almanac files charset
+only system files charset
+only calendar almanac system options files charset
+only cli calendar almanac options files charset
+only platform system files charset
+only resources platform charset
+only shell platform resources almanac system options files charset
+only reference charset
+# Their tests see what the layer they test sees, the tests' shared helpers and the plain reference
+# forms; the command line's conventions are checked against the desktop program's command line.
+only tests/files files tests
+only tests/charset charset reference tests
+only tests/almanac almanac files charset reference tests
+only tests/system system files charset tests
+only tests/cli cli calendar almanac options files charset shell tests
+only tests/platform platform system files charset tests
+only tests/shell shell platform resources almanac system options files charset tests
+only bench bench cli almanac files charset
+only fuzz fuzz cli calendar almanac system options files charset reference
 
-# The toolkit: only the framework (not its toolkit-free system services), the framework's own
-# tests and the bare window the start-up benchmark measures against.
-mapfile -t outside < <(find "${everything[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) |
-    grep -vE '^(platform/[^/]+|platform/(widgets|internal)/.*|tests/platform/.*|bench/startup/bare_window\.cpp)$' || true)
-mapfile -t systemTests < <(find tests/platform -name 'system_*' -type f)
+# The toolkit: only the window framework (its classes, widgets and internals), its tests and
+# the bare window the start-up benchmark measures against.
+mapfile -t outside < <(find files charset options almanac system calendar cli platform resources shell reference tests bench fuzz \
+    -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) |
+    grep -vE '^(platform/.*|tests/platform/.*|bench/startup/bare_window\.cpp)$' || true)
 forbid "a toolkit header outside the window framework" "$toolkit" "${outside[@]}"
-forbid "a toolkit header in the toolkit-free services" "$toolkit" platform/system "${systemTests[@]}"
 
 # The framework's widgets, internals and toolkit-level test helpers: only inside it and its tests.
 forbid "the window framework's internals outside it" \
     '"platform/(widgets|internal)/|"platform/testing_toolkit\.h"' \
-    files charset options almanac cli resources shell tests/files tests/almanac tests/charset tests/cli tests/shell bench fuzz
-
-# Each layer sees only those below it.
-forbid "files/ including another layer" '"(charset|options|almanac|cli|platform|resources|shell)/' files tests/files
-forbid "charset/ including another layer" '"(options|almanac|cli|platform|resources|shell)/' charset tests/charset
-forbid "options/ including a layer above it" '"(files|almanac|cli|platform|resources|shell)/' options
-forbid "almanac/ including a layer above it" '"(cli|platform|resources|shell)/' almanac tests/almanac
-# The command line reads the settings file through the toolkit-free reader the desktop uses.
-allowed='"platform/system/profile\.h"'
-forbid "cli/ including the desktop program's layers" '"(platform|resources|shell)/' cli
-allowed='^$'
-forbid "shell/ including the command-line program" '"cli/' shell
-# The tests' own code is theirs: the programs, the benchmarks and the fuzz targets build without
-# it; the plain reference forms are for the tests and the fuzz targets alone.
-forbid "the tests' code outside the tests" '"tests/' files charset options almanac cli platform resources shell reference bench fuzz
-forbid "a reference form in the programs" '"reference/' files charset options almanac cli platform resources shell bench
-# The Windows names of types and constants are shared with the toolkit-free services.
-allowed='"platform/wintypes\.h"'
-forbid "the system services including the window framework" '"platform/[a-z_]+\.h"' platform/system
-# The toolkit widgets know the framework's messages and templates, never its classes, so that
-# the framework builds on them and not the other way round.
-allowed='"platform/(wintypes|templates|textmap)\.h"'
-forbid "the toolkit widgets including the window framework" '"platform/[a-z_]+\.h"' platform/widgets
-allowed='^$'
-forbid "the window framework including the almanac or the program" '"(almanac|cli|resources|shell)/' platform
+    resources shell tests/shell
+# The toolkit widgets know the framework's messages, templates and text positions, never its
+# classes, so that the framework builds on them and not the other way round.
+forbid "the toolkit widgets including the window framework's classes" \
+    '"platform/(?!(wintypes|templates|textmap)\.h")[a-z_]+\.h"' platform/widgets
 
 if [ "$failures" -gt 0 ]; then
     exit 1

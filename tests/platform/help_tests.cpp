@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/system/failure_report.h"
+#include "system/failure_report.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "charset/charset.h"
 #include "charset/literal.h"
-#include "platform/system/failure_report.h"
-#include "platform/system/profile.h"
+#include "system/failure_report.h"
+#include "system/profile.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
 #include "shell/settings.h"

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/calendar_event.h"
+#include "calendar/calendar_event.h"
 
-namespace cli {
+namespace calendar {
 
 struct EntryEvent {
     std::string uid;
@@ -37,11 +37,12 @@ std::vector<EntryEvent> DayFileEvents(std::string_view folder, std::span<const s
 // The event as a whole calendar object for the server (UTF-8 iCalendar text).
 std::string CalendarObject(const EntryEvent& event);
 
-// Whether a VEVENT is one of Almiko's own: its mark and a UID of Almiko's form.
-bool IsOwnEvent(icalcomponent* vevent);
+// Whether a VEVENT on the server is one that sync put there: Almiko's mark and a UID of the
+// form sync gives.
+bool IsAlmikoEvent(icalcomponent* vevent);
 
 // Whether a VEVENT from the server shows what the wanted event shows: the same text, category,
 // mark and repeats, all day, and a start that gives the same days.
 bool ShowsSame(icalcomponent* server, const EntryEvent& wanted);
 
-}  // namespace cli
+}  // namespace calendar

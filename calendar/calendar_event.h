@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace cli::calendar {
+namespace calendar {
 
 // The years an export may cover. libical writes no date after 3000-12-31, and a one-day event on
 // 31.12.3000 ends on a day it cannot write, so the range ends with 2999.
@@ -63,8 +63,8 @@ EntryEvents BuildEvents(const Entry& entry, const Span& span, const icaltimetype
 // A calendar with Almiko's VERSION, PRODID, CALSCALE and name, and no events yet.
 Component NewCalendar();
 
-// Whether a VEVENT is one that BuildEvents made.
-bool IsOwnEvent(icalcomponent* event);
+// Whether a VEVENT carries the mark that BuildEvents puts on every event it makes.
+bool HasAlmikoMark(icalcomponent* event);
 
 // Tells the copies of a line in one file apart: Next gives 0 for the first line with a text, 1
 // for the second, and so on. Holds a 64-bit hash per distinct line (in a table at most half
@@ -85,4 +85,4 @@ class CopyCounter {
 // FNV-1a: the same bytes give the same number on every machine and in every run.
 std::uint64_t StableHash(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ULL);
 
-}  // namespace cli::calendar
+}  // namespace calendar

@@ -1,4 +1,4 @@
-#include "cli/caldav.h"
+#include "calendar/caldav.h"
 
 #include <curl/curl.h>
 #include <libxml/parser.h>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-namespace cli {
+namespace calendar {
 namespace {
 
 constexpr const char* kDav = "DAV:";
@@ -331,4 +331,4 @@ bool UrlHoldsPassword(const std::string& url) {
            !parsed.Part(CURLUPART_PASSWORD).empty();
 }
 
-}  // namespace cli
+}  // namespace calendar

@@ -1,4 +1,4 @@
-#include "cli/sync_events.h"
+#include "calendar/sync_events.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include "almanac/dayfolder.h"
 #include "almanac/dayscan.h"
 
-namespace cli {
+namespace calendar {
 namespace {
 
 constexpr std::string_view kOwnUidEnd = "@almiko";
@@ -117,10 +117,9 @@ std::string CalendarObject(const EntryEvent& event) {
     return copy;
 }
 
-bool IsOwnEvent(icalcomponent* vevent) {
+bool IsAlmikoEvent(icalcomponent* vevent) {
     const char* uid = icalcomponent_get_uid(vevent);
-    return uid != nullptr && std::string_view(uid).ends_with(kOwnUidEnd) &&
-           calendar::IsOwnEvent(vevent);
+    return uid != nullptr && std::string_view(uid).ends_with(kOwnUidEnd) && HasAlmikoMark(vevent);
 }
 
 bool ShowsSame(icalcomponent* server, const EntryEvent& wanted) {
@@ -160,4 +159,4 @@ bool ShowsSame(icalcomponent* server, const EntryEvent& wanted) {
     return start.month == wantedStart.month && start.day == wantedStart.day;
 }
 
-}  // namespace cli
+}  // namespace calendar

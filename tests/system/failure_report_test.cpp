@@ -1,5 +1,7 @@
 // The system's error texts in the lines on standard error are Finnish where the system has its
 // Finnish texts, and the system's own otherwise.
+#include "system/failure_report.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/system/failure_report.h"
-#include "platform/system/started_programs.h"
-#include "platform/system/winexec.h"
+#include "system/started_programs.h"
+#include "system/winexec.h"
 #include "tests/scratch_folder.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/system/started_programs.h"
-#include "platform/wintypes.h"  // SW_SHOW, SW_SHOWNORMAL (toolkit-free)
+#include "system/show_commands.h"
+#include "system/started_programs.h"
 
 // Starts the program that `commandLine` names, with its arguments (split by
 // platform::SplitCommandLine: no shell, so nothing in a setting or a file name can run a second

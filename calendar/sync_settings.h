@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace calendar {
 
 inline constexpr std::string_view kCalendarSection = "Kalenteri";
 
@@ -52,4 +52,4 @@ bool SplitCommandWords(std::string_view command, std::vector<std::string>& words
 // line of what it prints. False with a problem when it cannot start, fails, or prints no line.
 bool RunPasswordCommand(const std::string& command, std::string& password, std::string& problem);
 
-}  // namespace cli
+}  // namespace calendar

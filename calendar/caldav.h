@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace calendar {
 
 // How one request ended. Everything but Done is a failure that leaves the calendar as the
 // server had it before that request.
@@ -80,4 +80,4 @@ bool IsSafeCalendarUrl(const std::string& url);
 // Whether the URL carries a password of its own (https://me:secret@host/).
 bool UrlHoldsPassword(const std::string& url);
 
-}  // namespace cli
+}  // namespace calendar

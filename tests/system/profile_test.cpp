@@ -1,3 +1,5 @@
+#include "system/profile.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,7 +23,6 @@
 #include <vector>
 
 #include "files/test_seams.h"
-#include "platform/system/profile.h"
 
 namespace {
 

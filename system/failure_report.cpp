@@ -1,4 +1,4 @@
-#include "platform/system/failure_report.h"
+#include "system/failure_report.h"
 
 #include <locale.h>
 #include <unistd.h>

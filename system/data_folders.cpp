@@ -1,4 +1,4 @@
-#include "platform/system/data_folders.h"
+#include "system/data_folders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/system/profile.h"
+#include "system/profile.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "cli/vcard.h"
+#include "calendar/vcard.h"
 
 #include <charconv>
 
 #include "almanac/calendar.h"
 #include "charset/charset.h"
 
-namespace cli {
+namespace calendar {
 namespace {
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -242,4 +242,4 @@ std::vector<Contact> ReadVCards(std::string_view text) {
     return contacts;
 }
 
-}  // namespace cli
+}  // namespace calendar

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace calendar {
 
 struct Birthday {
     int year = 0;  // 0 when the card gives none
@@ -38,4 +38,4 @@ std::string Unfolded(std::string_view text);
 // A text value with its escapes undone: \n and \N a line break, \, \; \\ the character.
 std::string Unescaped(std::string_view value);
 
-}  // namespace cli
+}  // namespace calendar

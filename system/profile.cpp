@@ -1,6 +1,6 @@
 // Settings files as files: where they live, how they are opened, locked and written. The INI
 // rules on their text are in profile_text.cpp.
-#include "platform/system/profile.h"
+#include "system/profile.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/system/started_programs.h"
+#include "system/started_programs.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "files/descriptor.h"
-#include "platform/system/failure_report.h"
+#include "system/failure_report.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/system/help_document.h"
+#include "system/help_document.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,7 @@
 // The help document's checks: nothing the viewer is given can make it wait on a FIFO or a
 // device, or read a huge file or picture.
+#include "system/help_document.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "platform/system/help_document.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/system/winexec.h"
+#include "system/winexec.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/system/desktop_editor.h"
-#include "platform/system/failure_report.h"
+#include "system/desktop_editor.h"
+#include "system/failure_report.h"
 
 extern char** environ;
 

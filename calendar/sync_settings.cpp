@@ -1,4 +1,4 @@
-#include "cli/sync_settings.h"
+#include "calendar/sync_settings.h"
 
 #include <glib.h>
 #include <sys/wait.h>
@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "almanac/dayfiles.h"
-#include "cli/caldav.h"
+#include "calendar/caldav.h"
 #include "options/options.h"
-#include "platform/system/profile.h"
+#include "system/profile.h"
 
-namespace cli {
+namespace calendar {
 namespace {
 
 constexpr const char* kSettingsFile = "almiko.ini";
@@ -211,4 +211,4 @@ bool RunPasswordCommand(const std::string& command, std::string& password, std::
     return true;
 }
 
-}  // namespace cli
+}  // namespace calendar

@@ -1,4 +1,4 @@
-#include "cli/calendar_event.h"
+#include "calendar/calendar_event.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include "almanac/calendar.h"
 #include "almanac/dayentry.h"
 #include "almanac/dayfiles.h"
-#include "cli/cli.h"
+#include "charset/charset.h"
 
-namespace cli::calendar {
+namespace calendar {
 namespace {
 
 constexpr const char* kWeekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
@@ -30,7 +30,7 @@ class EventMaker {
           span_(span),
           stamp_(stamp),
           fields_(almanac::ReadDayEntry(entry.line)),
-          category_(TerminalText(almanac::DayFileTable[entry.file].category)) {}
+          category_(charset::TerminalText(almanac::DayFileTable[entry.file].category)) {}
 
     EntryEvents Make() {
         bool shows = false;
@@ -103,7 +103,7 @@ class EventMaker {
             icalcomponent_add_property(
                 event, icalproperty_new_rrule(icalrecurrencetype_from_string(full.c_str())));
         }
-        std::string summary = TerminalText(fields_.text);
+        std::string summary = charset::TerminalText(fields_.text);
         if (fields_.year > 0 && kind == 'Y')
             summary += " (" + std::to_string(fields_.year) + ")";
         if (summary.find_first_not_of(' ') == std::string::npos)
@@ -149,7 +149,7 @@ Component NewCalendar() {
     return calendar;
 }
 
-bool IsOwnEvent(icalcomponent* event) {
+bool HasAlmikoMark(icalcomponent* event) {
     for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_X_PROPERTY);
          property != nullptr; property = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
         const char* name = icalproperty_get_x_name(property);
@@ -188,4 +188,4 @@ bool CopyCounter::Insert(std::uint64_t hash) {
     }
 }
 
-}  // namespace cli::calendar
+}  // namespace calendar

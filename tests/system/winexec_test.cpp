@@ -1,3 +1,5 @@
+#include "system/winexec.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,8 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/system/failure_report.h"
-#include "platform/system/winexec.h"
+#include "system/failure_report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/system/desktop_editor.h"
+#include "system/desktop_editor.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/system/started_programs.h"
+#include "system/started_programs.h"
 
 namespace platform {
 namespace {

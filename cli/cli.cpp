@@ -1,7 +1,10 @@
 // almiko-cli's command table, its usage and the one way every command line is run.
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -11,7 +14,9 @@
 #include "charset/charset.h"
 #include "charset/literal.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "options/options.h"
+#include "system/failure_report.h"
 
 namespace cli {
 namespace {
@@ -195,6 +200,23 @@ int UsageError(std::ostream& err, std::string_view problem) {
     return kRefused;
 }
 
+constexpr std::string_view kNotWritten = "tulostetta ei voitu kirjoittaa";
+constexpr std::string_view kStandardOutput = "vakiotuloste";
+
+// "almiko-cli", with the command's name when the line has one.
+std::string ProgramName(const Command* command) {
+    return std::string(kProgram) + (command != nullptr ? " " + std::string(command->name) : "");
+}
+
+std::string FailureLine(const Command* command, std::string_view what, std::string_view subject,
+                        int error) {
+    return platform::FailureLine(ProgramName(command), what, options::ArgumentForMessage(subject),
+                                 platform::SystemErrorText(error));
+}
+
+int RunLine(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
+            std::ostream& err, const Program& program, const Command*& command);
+
 }  // namespace
 
 std::span<const Command> Commands() {
@@ -222,16 +244,38 @@ int UsageError(const Context& context, std::string_view problem) {
     return UsageError(context.err, problem);
 }
 
-int FlushedStatus(int status) {
-    if (!std::cout.flush()) {
-        std::cerr << TerminalText(kWriteFailedMessage);
-        return kWriteFailed;
-    }
-    return status;
+void ReportFailure(const Context& context, std::string_view what1252, std::string_view subject,
+                   int error) {
+    context.err << FailureLine(&context.command, TerminalText(what1252), subject, error);
 }
 
 int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
            std::ostream& err, const Program& program) {
+    const Command* command = nullptr;
+    const int status = RunLine(args, clock, out, err, program, command);
+    // The buffer is asked even when the stream has failed already: it tells why.
+    errno = 0;
+    if (out.rdbuf()->pubsync() == 0 && out.good())
+        return status;
+    err << FailureLine(command, kNotWritten, kStandardOutput, errno);
+    return kFailed;
+}
+
+int RunProgram(std::span<const std::string> args, const Program& program) {
+    Output output(STDOUT_FILENO);
+    std::ostream out(&output);
+    // A message on standard error comes after what the command wrote before it.
+    std::cerr.tie(&out);
+    const almanac::SystemClock clock;
+    const int status = RunCli(args, clock, out, std::cerr, program);
+    std::cerr.tie(&std::cout);
+    return status;
+}
+
+namespace {
+
+int RunLine(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
+            std::ostream& err, const Program& program, const Command*& command) {
     std::vector<options::Option> known;
     for (const OptionRow& row : kOptions) known.push_back(row.option);
     options::CommandLine line;
@@ -246,7 +290,6 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
         out << options::VersionText(kProgram);
         return kSuccess;
     }
-    const Command* command = nullptr;
     problem = CommandProblem(line, command);
     if (!problem.empty())
         return UsageError(err, problem);
@@ -282,5 +325,7 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
     }
     return handler(context, std::span(line.operands).subspan(1));
 }
+
+}  // namespace
 
 }  // namespace cli

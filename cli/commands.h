@@ -72,6 +72,12 @@ std::string OwnProgramPath(std::string_view programPath, std::string_view comman
 // Writes a Windows-1252 text as raw bytes or made fit for the terminal.
 void WriteText(const Context& context, std::string_view text1252);
 
+// Tells a failure on standard error in the form both programs use, "almiko-cli COMMAND: WHAT:
+// SUBJECT: WHY": what failed (Windows-1252), the path or program it was about, and the
+// system's error number (0 when the system gave none), said in Finnish where the system can.
+void ReportFailure(const Context& context, std::string_view what1252, std::string_view subject,
+                   int error);
+
 // Prints a usage error ("almiko-cli: PROBLEM" and the line pointing at --help), for a command
 // that refuses one of its own options' values; returns kRefused.
 int UsageError(const Context& context, std::string_view problem);

@@ -1,18 +1,13 @@
 // The program of one heavy command (ALMIKO_COMMAND, run by ALMIKO_HANDLER), which almiko-cli
 // starts with its whole command line and its own path as argv[0].
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "almanac/clock.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const almanac::SystemClock clock;
     const cli::OwnHandler linked[] = {{ALMIKO_COMMAND, ALMIKO_HANDLER}};
-    const int status = cli::RunCli(args, clock, std::cout, std::cerr,
-                                   {.path = argc > 0 ? argv[0] : "", .linked = linked});
-    return cli::FlushedStatus(status);
+    return cli::RunProgram(args, {.path = argc > 0 ? argv[0] : "", .linked = linked});
 }

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,12 +13,11 @@
 #include "charset/literal.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
-#include "options/options.h"
 
 namespace cli {
 namespace {
 
-constexpr std::string_view kNotStarted = "Komentoa ei voitu käynnistää: "_ansi;
+constexpr std::string_view kNotStarted = "komentoa ei voitu käynnistää"_ansi;
 constexpr std::string_view kOwnPrefix = "almiko-cli-";
 
 }  // namespace
@@ -50,10 +48,8 @@ int RunOwnProgram(const Context& context, std::span<const std::string>) {
         context.err.flush();
         ::execv(path.c_str(), argv.data());
     }
-    const int error = errno;
-    context.err << TerminalText(kNotStarted) << options::ArgumentForMessage(path) << ": "
-                << options::ArgumentForMessage(std::strerror(error)) << '\n';
-    return kWriteFailed;
+    ReportFailure(context, kNotStarted, path, errno);
+    return kFailed;
 }
 
 }  // namespace cli

@@ -10,12 +10,12 @@
 #include "almanac/dayfolder.h"
 #include "charset/charset.h"
 #include "platform/platform.h"
-#include "system/data_folders.h"
-#include "system/failure_report.h"
 #include "resources/resources.h"
 #include "shell/app.h"
 #include "shell/commandline.h"
 #include "shell/globals.h"
+#include "system/data_folders.h"
+#include "system/failure_report.h"
 
 namespace {
 
@@ -57,9 +57,8 @@ int main(int argc, char** argv) {
         errno = 0;
         if (!almanac::PrepareUserFolder(folder.path, SampleFolder())) {
             const int error = errno;
-            platform::ReportFailure(
-                "omaa päivätiedostojen kansiota ei voitu tehdä", folder.path,
-                error != 0 ? platform::SystemErrorText(error) : std::string("syy ei tiedossa"));
+            platform::ReportFailure("omaa päivätiedostojen kansiota ei voitu tehdä", folder.path,
+                                    platform::SystemErrorText(error));
         }
     }
     globals::DayFolder = folder.path;

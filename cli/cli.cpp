@@ -74,11 +74,11 @@ constexpr Command kCommands[] = {
      .operands1252 = "[N]",
      .summary1252 = "tänään ja N seuraavaa päivää (7, enintään 366)"_ansi},
     {.name = "notify",
-     .handler = RunOwnProgram,
+     .handler = RunHelperProgram,
      .options = kNotifyOptions,
      .summary1252 = "tämän päivän muistettavat työpöydän ilmoituksena"_ansi},
     {.name = "ics",
-     .handler = RunOwnProgram,
+     .handler = RunHelperProgram,
      .most = 1,
      .operands1252 = "[VUOSI]",
      .options = kIcsOptions,
@@ -88,11 +88,11 @@ constexpr Command kCommands[] = {
      .handler = Check,
      .summary1252 = "päivätiedostojen rivit, joita mikään näkymä ei näytä oikein"_ansi},
     {.name = "sync",
-     .handler = RunOwnProgram,
+     .handler = RunHelperProgram,
      .options = kDryRunOptions,
      .summary1252 = "merkinnät omaan CalDAV-kalenteriin (almiko.ini, osio [Kalenteri])"_ansi},
     {.name = "import",
-     .handler = RunOwnProgram,
+     .handler = RunHelperProgram,
      .least = 1,
      .most = 1,
      .operands1252 = "TIEDOSTO",
@@ -319,9 +319,9 @@ int RunLine(std::span<const std::string> args, const almanac::Clock& clock, std:
                           .out = out,
                           .err = err};
     Handler handler = command->handler;
-    for (const OwnHandler& own : program.linked) {
-        if (own.command == command->name)
-            handler = own.handler;
+    for (const HelperHandler& helper : program.linked) {
+        if (helper.command == command->name)
+            handler = helper.handler;
     }
     return handler(context, std::span(line.operands).subspan(1));
 }

@@ -22,17 +22,17 @@ struct Context;
 using Handler = int (*)(const Context& context, std::span<const std::string> operands);
 
 // A heavy command's handler, linked into the program that runs it.
-struct OwnHandler {
+struct HelperHandler {
     std::string_view command;
     Handler handler;
 };
 
 // The program that runs the command line: almiko-cli's path (empty when the command line runs
 // in-process, as in the tests), and the heavy commands whose handlers it has linked in. Every
-// other heavy command runs as its own program, found beside almiko-cli.
+// other heavy command runs as its helper program, found beside almiko-cli.
 struct Program {
     std::string path;
-    std::span<const OwnHandler> linked = {};
+    std::span<const HelperHandler> linked = {};
 };
 
 // Runs one command line (without the program's name) against the day files of the day-file

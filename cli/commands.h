@@ -31,8 +31,8 @@ struct Context {
 
 // A command's row: its name, its handler, how many operands it takes (and their names as the
 // usage shows them), whether it reads the day files, the options only it takes, and its line of
-// the usage (Windows-1252). A heavy command's handler is RunOwnProgram; its own program runs the
-// handler it links (OwnHandler).
+// the usage (Windows-1252). A heavy command's handler is RunHelperProgram; its helper program runs
+// the handler it links (HelperHandler).
 struct Command {
     std::string_view name;
     Handler handler;
@@ -63,11 +63,11 @@ std::string UsageText();
 // The bash completion: the template with the table's words put in its @NAMES@ (completion.cpp).
 std::string CompletionScript(std::string_view completionTemplate);
 
-// The handler of a heavy command in almiko-cli: starts the command's own program (under
+// The handler of a heavy command in almiko-cli: starts the command's helper program (under
 // libexec/almiko, beside almiko-cli) with the whole command line in its place.
-int RunOwnProgram(const Context& context, std::span<const std::string> operands);
+int RunHelperProgram(const Context& context, std::span<const std::string> operands);
 // Where the program of a heavy command is, for almiko-cli at programPath.
-std::string OwnProgramPath(std::string_view programPath, std::string_view command);
+std::string HelperProgramPath(std::string_view programPath, std::string_view command);
 
 // Writes a Windows-1252 text as raw bytes or made fit for the terminal.
 void WriteText(const Context& context, std::string_view text1252);

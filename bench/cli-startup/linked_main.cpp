@@ -1,4 +1,4 @@
-// almiko-cli as it was built before its heavy commands became programs of their own: every
+// almiko-cli as it was built before its heavy commands became helper programs: every
 // command's handler linked in, and with them libical and libnotify. The start-up benchmark
 // (cli-startup.sh) shows what that costs the light commands.
 #include <string>
@@ -9,6 +9,6 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    static constexpr cli::OwnHandler kLinked[] = {{"ics", cli::Ics}, {"notify", cli::Notify}};
+    static constexpr cli::HelperHandler kLinked[] = {{"ics", cli::Ics}, {"notify", cli::Notify}};
     return cli::RunProgram(args, {.path = {}, .linked = kLinked});
 }

@@ -141,8 +141,8 @@ TEST_F(CliBinaryTest, BothProgramsFollowTheConventions) {
     }
 }
 
-// import runs as a program of its own, which almiko-cli hands the command line to.
-TEST_F(CliBinaryTest, ImportRunsItsOwnProgram) {
+// import runs as a helper program, which almiko-cli hands the command line to.
+TEST_F(CliBinaryTest, ImportRunsItsHelperProgram) {
     Write("ALMIKO.SYN", " 24.12.1943  Tarja Halonen\r\n");
     Write("kontaktit.vcf",
           "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Liisa\r\nBDAY:--0315\r\nEND:VCARD\r\n");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The light commands load none of the heavy libraries, and the heavy ones reach them through
-# their own programs under libexec/almiko: the dynamic loader's own record (LD_DEBUG) of every
+# their helper programs under libexec/almiko: the dynamic loader's own record (LD_DEBUG) of every
 # library a run of almiko-cli opens, dlopen included. A missing program is a clear failure.
 #   tests/cli/light_commands.sh ALMIKO_CLI EXAMPLES_DIR
 set -euo pipefail

@@ -1,4 +1,4 @@
-// The program of one heavy command (ALMIKO_COMMAND, run by ALMIKO_HANDLER), which almiko-cli
+// The helper program of one heavy command (ALMIKO_COMMAND, run by ALMIKO_HANDLER), which almiko-cli
 // starts with its whole command line and its own path as argv[0].
 #include <string>
 #include <vector>
@@ -8,6 +8,6 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const cli::OwnHandler linked[] = {{ALMIKO_COMMAND, ALMIKO_HANDLER}};
+    const cli::HelperHandler linked[] = {{ALMIKO_COMMAND, ALMIKO_HANDLER}};
     return cli::RunProgram(args, {.path = argc > 0 ? argv[0] : "", .linked = linked});
 }

@@ -9,7 +9,7 @@
 
 namespace almanac {
 
-// Kinds of FormatDate. Kinds 1 and 3 have no caller in the program but keep their numbers.
+// Kinds of FormatDate, each with the number it has always had.
 inline constexpr int kLongDate = 0;     // "Keskiviikko 07.12.1994"
 inline constexpr int kNumericDate = 1;  // "07.12.1994"
 inline constexpr int kDateKey = 2;      // "07.12."

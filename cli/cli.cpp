@@ -23,12 +23,14 @@ namespace {
 
 constexpr std::string_view kProgram = "almiko-cli";
 
+constexpr std::string_view kQuietCommands[] = {"today", "ahead", "check"};
+
 // Every option, wherever it stands on the line; "--" ends them. An option that a command's row
 // names is that command's own; the others go with every command.
 constexpr OptionRow kOptions[] = {
     {{"--folder", "-d", true}, "-d KANSIO", "päivätiedostojen kansio (myös --folder KANSIO)"_ansi},
     {{"--raw"}, "--raw", "tekstialueen tavut sellaisinaan (Windows-1252, CR LF)"},
-    {{"--quiet"}, "--quiet", "ei mitään, kun näytettävää ei ole (today, ahead, check)"_ansi},
+    {{"--quiet"}, "--quiet", "ei mitään, kun näytettävää ei ole"_ansi, kQuietCommands},
     {{"--autostart", {}, true},
      "--autostart on|off",
      "notify kirjauduttaessa ja joka päivä (on) tai ei enää (off)"_ansi},
@@ -144,7 +146,12 @@ std::string Usage1252() {
         AppendUsageLine(usage, synopsis, command.summary1252);
     }
     usage += "\n";
-    for (const OptionRow& row : kOptions) AppendUsageLine(usage, row.synopsis1252, row.summary1252);
+    for (const OptionRow& row : kOptions) {
+        std::string summary(row.summary1252);
+        for (std::size_t i = 0; i < row.usedBy.size(); ++i)
+            summary += (i == 0 ? " (" : ", ") + std::string(row.usedBy[i]);
+        AppendUsageLine(usage, row.synopsis1252, summary + (row.usedBy.empty() ? "" : ")"));
+    }
     AppendUsageLine(usage, "--", kEndOfOptions);
     return usage + "\n" + std::string(kUsageFoot);
 }

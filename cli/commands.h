@@ -44,11 +44,13 @@ struct Command {
     std::string_view summary1252 = {};
 };
 
-// An option with its line of the usage (Windows-1252).
+// An option with its line of the usage (Windows-1252). An option that every command takes but
+// only some act on names those (usedBy), and its line of the usage ends with them.
 struct OptionRow {
     options::Option option;
     std::string_view synopsis1252;
     std::string_view summary1252;
+    std::span<const std::string_view> usedBy = {};
 };
 
 // The tables of every command and every option, in the order the usage and the completion list

@@ -20,6 +20,7 @@
 #include "almanac/dayfolder.h"
 #include "almanac/dayline.h"
 #include "calendar/vcard.h"
+#include "charset/ascii.h"
 #include "charset/charset.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -129,7 +130,7 @@ bool IsBirthday(icalcomponent* vevent) {
          property != nullptr;
          property = icalcomponent_get_next_property(vevent, ICAL_CATEGORIES_PROPERTY)) {
         std::string categories = icalproperty_get_categories(property);
-        for (char& c : categories) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        categories = charset::AsciiLowerCopy(categories);
         if (categories.find("birthday") != std::string::npos ||
             categories.find("syntymäpäiv") != std::string::npos) {
             return true;
@@ -293,16 +294,7 @@ DayFileShape ShapeOf(std::string_view content) {
 
 // The UTF-8 text in Windows-1252; false when it holds a character the code page lacks.
 bool In1252(std::string_view utf8, std::string& text) {
-    text.clear();
-    bool representable = true;
-    charset::Utf8Decoder decoder;
-    decoder.Feed(utf8, [&](char32_t codePoint) {
-        const int byte = charset::ByteFor1252(codePoint);
-        representable = representable && byte >= 0;
-        text += static_cast<char>(byte);
-    });
-    decoder.Finish([&](char32_t) { representable = false; });
-    return representable;
+    return charset::Utf8To1252Exactly(utf8, text);
 }
 
 std::set<std::string> LinesOf(std::string_view content) {

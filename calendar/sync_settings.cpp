@@ -14,6 +14,7 @@
 #include "calendar/caldav.h"
 #include "charset/ascii.h"
 #include "options/options.h"
+#include "system/failure_report.h"
 #include "system/profile.h"
 
 namespace calendar {
@@ -160,9 +161,9 @@ bool RunPasswordCommand(const std::string& command, std::string& password, std::
             nullptr, nullptr, &pid, nullptr, &out, nullptr, &error)) {
         std::string reason = error->message;
         if (g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_NOENT))
-            reason = std::strerror(ENOENT);
+            reason = platform::SystemErrorText(ENOENT);
         else if (g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_ACCES))
-            reason = std::strerror(EACCES);
+            reason = platform::SystemErrorText(EACCES);
         g_error_free(error);
         problem = "salasanakomentoa " + options::ArgumentForMessage(words[0]) +
                   " ei voitu käynnistää: " + options::ArgumentForMessage(reason);

@@ -29,6 +29,7 @@
 #include "files/folders.h"
 #include "files/read.h"
 #include "options/options.h"
+#include "system/failure_report.h"
 
 namespace cli {
 namespace {
@@ -335,7 +336,8 @@ int Import(const Context& context, std::span<const std::string> operands) {
     if (!ReadWhole(fileName, kMaxInputBytes, input, error, exists)) {
         // The files library tells a folder or a device by EINVAL, which says nothing to a user.
         context.err << kProgram << options::ArgumentForMessage(fileName) << ": "
-                    << (error == EINVAL ? "ei ole tavallinen tiedosto" : std::strerror(error))
+                    << (error == EINVAL ? "ei ole tavallinen tiedosto"
+                                        : platform::SystemErrorText(error))
                     << '\n';
         return kWriteFailed;
     }
@@ -391,7 +393,7 @@ int Import(const Context& context, std::span<const std::string> operands) {
         mode_t mode = S_IWUSR;
         if (!ReadWhole(addition.path, kMaxDayFileBytes, content, error, addition.exists, &mode) &&
             addition.exists) {
-            context.err << kProgram << name << ": " << std::strerror(error)
+            context.err << kProgram << name << ": " << platform::SystemErrorText(error)
                         << "; mitään ei lisätty\n";
             return kWriteFailed;
         }
@@ -443,14 +445,14 @@ int Import(const Context& context, std::span<const std::string> operands) {
     if (!additions.empty() && !context.folder.empty() &&
         !files::MakePrivateFolder(context.folder)) {
         context.err << kProgram << options::ArgumentForMessage(context.folder)
-                    << ": kansiota ei voitu tehdä (" << std::strerror(errno)
+                    << ": kansiota ei voitu tehdä (" << platform::SystemErrorText(errno)
                     << "); mitään ei lisätty\n";
         return kWriteFailed;
     }
     for (const Addition& addition : additions) {
         if (!Append(addition.path, addition.block, addition.exists, error)) {
             context.err << kProgram << addition.file->fileName
-                        << ": tiedostoon ei voitu kirjoittaa (" << std::strerror(error)
+                        << ": tiedostoon ei voitu kirjoittaa (" << platform::SystemErrorText(error)
                         << "); sen rivejä ei lisätty\n";
             return kWriteFailed;
         }

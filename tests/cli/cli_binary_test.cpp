@@ -234,20 +234,20 @@ TEST_F(CliBinaryTest, FailuresSayTheSystemsReasonInFinnish) {
             // A first start whose own folder cannot be made; the window then finds no display.
             const ScopedVariable data("XDG_DATA_HOME", (Folder() / "blocked").string());
             const ScopedVariable display("DISPLAY", ":almiko-no-display");
-            Outcome desktop = RunBinary(ALMIKO_DESKTOP_BINARY, Folder() / "bin", {});
-            desktop.err = desktop.err.substr(0, desktop.err.find('\n') + 1);
-            cases.push_back({desktop,
+            cases.push_back({RunBinary(ALMIKO_DESKTOP_BINARY, Folder() / "bin", {}),
                              "almiko: omaa p\u00e4iv\u00e4tiedostojen kansiota ei voitu "
                              "tehd\u00e4: " +
                                  userFolder + ": Tiedosto on olemassa\n"});
         }
 #endif
+        // The failure's line comes first: the toolkit's own about the display, or a sanitizer's
+        // report, may follow it.
         for (const Case& c : cases) {
+            const std::string line = c.run.err.substr(0, c.run.err.find('\n') + 1);
             EXPECT_EQ(c.run.status, 1) << language << ": " << c.want;
-            EXPECT_EQ(c.run.err, c.want) << language;
+            EXPECT_EQ(line, c.want) << language;
             for (const std::string& text : english)
-                EXPECT_EQ(c.run.err.find(": " + text), std::string::npos)
-                    << language << ": " << text;
+                EXPECT_EQ(line.find(": " + text), std::string::npos) << language << ": " << text;
         }
     }
 }

@@ -175,9 +175,9 @@ std::vector<std::string> ComposeTodayViews(std::string_view folder,
         // The keys come from FormatDate, as they do for the window's today.
         const FixedClock clock(days[day], {});
         std::string weeklyKey, monthlyKey;
-        FormatDate(clock, weeklyKey, kWeeklyKey);
-        FormatDate(clock, monthlyKey, kMonthlyKey);
-        std::int16_t scanTotal = 0;
+        FormatDate(clock, weeklyKey, DateKind::WeeklyKey);
+        FormatDate(clock, monthlyKey, DateKind::MonthlyKey);
+        int scanTotal = 0;
         std::string& text = views[day];
         DayTextWriter writer(weeklyKey, monthlyKey, scanTotal, text);
         for (std::size_t held : collector.LinesOf(day)) {

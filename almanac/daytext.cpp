@@ -38,9 +38,7 @@ bool DayTextWriter::Add(const DayFile& file, std::string_view line, int countedL
     result_ += ' ';
     result_.append(CopyField(line, kTextColumn, kLineLimit + 1));
     result_ += kLineEnd;
-    // The total stays far below the 16-bit limit: it is under 8000 here and a piece counts at
-    // most 1024.
-    scanTotal_ = static_cast<std::int16_t>(scanTotal_ + countedLength);
+    scanTotal_ += countedLength;
     // The line that reaches the limit is the last one taken: stopping here is what testing every
     // later line against the total would give, without reading on.
     return scanTotal_ < kScanLimit;
@@ -70,15 +68,15 @@ class FileComposer final : public SelectedLineSink {
 }  // namespace
 
 void ComposeDayText(const Clock& clock, std::string_view folder, std::string_view dayKey,
-                    bool search, bool periodic, std::int16_t& scanTotal, std::string& out) {
+                    bool search, bool periodic, int& scanTotal, std::string& out) {
     // The window keeps its key as a C string: nothing after a NUL is part of it.
     dayKey = dayKey.substr(0, dayKey.find('\0'));
 
     std::string weeklyKey = kNoWeeklyKey;
     std::string monthlyKey = kNoMonthlyKey;
     if (periodic) {
-        FormatDate(clock, weeklyKey, kWeeklyKey);
-        FormatDate(clock, monthlyKey, kMonthlyKey);
+        FormatDate(clock, weeklyKey, DateKind::WeeklyKey);
+        FormatDate(clock, monthlyKey, DateKind::MonthlyKey);
     }
 
     // Built apart from out, so that a key that lives in out stays valid while it is used.

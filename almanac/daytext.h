@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,7 +13,7 @@
 namespace almanac {
 
 // Once the counted length of the selected lines reaches this, nothing further is taken.
-inline constexpr std::int16_t kScanLimit = 8000;
+inline constexpr int kScanLimit = 8000;
 
 // The title line of a word search, followed by the word and CR LF.
 inline constexpr const char* kSearchTitle = "Etsitty : ";
@@ -30,7 +29,7 @@ class DayTextWriter {
   public:
     // weeklyKey and monthlyKey are the active keys, or texts no line holds; a year field equal to
     // either is hidden. The caller keeps them, scanTotal and result alive while writing.
-    DayTextWriter(std::string_view weeklyKey, std::string_view monthlyKey, std::int16_t& scanTotal,
+    DayTextWriter(std::string_view weeklyKey, std::string_view monthlyKey, int& scanTotal,
                   std::string& result)
         : weeklyKey_(weeklyKey), monthlyKey_(monthlyKey), scanTotal_(scanTotal), result_(result) {}
 
@@ -42,7 +41,7 @@ class DayTextWriter {
   private:
     std::string_view weeklyKey_;
     std::string_view monthlyKey_;
-    std::int16_t& scanTotal_;
+    int& scanTotal_;
     std::string& result_;
     const DayFile* headed_ = nullptr;  // the file whose heading was written last
 };
@@ -54,6 +53,6 @@ class DayTextWriter {
 // it to 0 first); the length of every selected line is added to it. Lines end in CR LF; the text
 // grows as needed and is never cut. Missing day files contribute nothing.
 void ComposeDayText(const Clock& clock, std::string_view folder, std::string_view dayKey,
-                    bool search, bool periodic, std::int16_t& scanTotal, std::string& out);
+                    bool search, bool periodic, int& scanTotal, std::string& out);
 
 }  // namespace almanac

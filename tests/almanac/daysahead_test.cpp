@@ -74,7 +74,7 @@ class ComposeTodayViewsTest : public ScratchFolderTest {
             const almanac::FixedClock clock(days[i], {12, 0, 0});
             char key[16];
             std::snprintf(key, sizeof key, "%02d.%02d.", days[i].day, days[i].month);
-            std::int16_t total = 0;
+            int total = 0;
             std::string expected;
             almanac::ComposeDayText(clock, Folder().string(), key, false, true, total, expected);
             EXPECT_EQ(views[i], expected) << Text(days[i]);

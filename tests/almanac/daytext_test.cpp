@@ -22,7 +22,7 @@ const std::string kWordOfDay = "P\xC4IV\xC4N SANA:";
 
 struct Composed {
     std::string text;
-    std::int16_t scanTotal = 0;
+    int scanTotal = 0;
 };
 
 // Each test runs in a fresh folder of its own, since the day files are opened by bare name.
@@ -264,7 +264,7 @@ TEST_F(ComposeDayTextTest, EachLineShowsInItsOwnEncoding) {
         const char* key;
         bool search;
         std::string text;
-        std::int16_t total;
+        int total;
     } cases[] = {
         {"1252 then UTF-8, the day", ansiThenUtf8, "24.12.", false,
          "\r\n" + kNameDays + "\r\n" + bothLines + "\r\n", 19 + 28},

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -118,6 +119,63 @@ Present LinesOf(std::string_view content) {
     return present;
 }
 
+// The names of a name-day text: "Aino, Aini" holds two.
+std::vector<std::string> NamesOf(std::string_view text) {
+    std::vector<std::string> names;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        std::string_view name = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        name.remove_prefix(std::min(name.size(), name.find_first_not_of(' ')));
+        name = name.substr(0, name.find_last_not_of(' ') + 1);
+        if (!name.empty())
+            names.emplace_back(name);
+    }
+    return names;
+}
+
+// A name-day file holds one line for each day, with the day's names, and no year: the events of
+// one day (a calendar may give each name an event of its own) become one line, without the names
+// the file already has on that day. content is the file's text, utf8 its encoding.
+std::vector<calendar::ImportEntry> OneLinePerNameDay(
+    const std::vector<calendar::ImportEntry>& entries, std::string_view content, bool utf8) {
+    using namespace almanac::dayline;
+    std::map<std::string, std::set<std::string>> known;  // by dd.mm., in UTF-8
+    for (std::string_view rest = content; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        std::string line(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        std::erase(line, '\r');
+        if (line.size() < kTextColumn || !ReadDateKey(std::string_view(line).substr(kDateColumn)))
+            continue;
+        const std::string text = line.substr(kTextColumn);
+        for (std::string& name : NamesOf(utf8 ? text : charset::Utf8From1252(text)))
+            known[line.substr(kDateColumn, kDateWidth)].insert(std::move(name));
+    }
+    std::vector<calendar::ImportEntry> days;
+    for (const calendar::ImportEntry& entry : entries) {
+        if (entry.date == kNoDate) {
+            days.push_back(entry);
+            continue;
+        }
+        std::set<std::string>& names = known[entry.date];
+        std::string added;
+        for (std::string& name : NamesOf(entry.text)) {
+            if (names.insert(name).second)
+                added += (added.empty() ? "" : ", ") + name;
+        }
+        if (added.empty())
+            continue;
+        const auto day = std::find_if(days.begin(), days.end(),
+                                      [&](const auto& other) { return other.date == entry.date; });
+        if (day != days.end())
+            day->text += ", " + added;
+        else
+            days.push_back({entry.file, entry.date, std::string(kNoYear), added});
+    }
+    return days;
+}
+
 // The new lines of one day file, and where they go.
 struct Addition {
     const almanac::DayFile* file = nullptr;
@@ -173,14 +231,12 @@ bool PlanFile(const Context& context, const calendar::ImportFound& found, almana
     DayFileShape shape = ShapeOf(content);
     shape.endsOpen = !text.empty() && text.back() != '\n';
     Present present = LinesOf(text);
-    for (const calendar::ImportEntry& entry : found.entries) {
-        if (!goesHere(entry))
-            continue;
-        calendar::ImportEntry placed = entry;
-        // A name day has no year: a name-day calendar's events start in any year.
-        if (kind == almanac::DayFileKind::NameDays && almanac::dayline::IsDigit(placed.year[0]))
-            placed.year = almanac::dayline::kNoYear;
-        const std::string line = calendar::DayLineOf(placed);
+    std::vector<calendar::ImportEntry> entries;
+    std::copy_if(found.entries.begin(), found.entries.end(), std::back_inserter(entries), goesHere);
+    if (kind == almanac::DayFileKind::NameDays)
+        entries = OneLinePerNameDay(entries, text, shape.utf8);
+    for (const calendar::ImportEntry& entry : entries) {
+        const std::string line = calendar::DayLineOf(entry);
         std::string bytes = line;
         if (!shape.utf8 && !In1252(line, bytes)) {
             context.err << kProgram << "ohitettiin " << Quoted(line) << ": " << name

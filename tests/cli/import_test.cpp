@@ -252,34 +252,36 @@ TEST_F(ImportTest, AFileThatCannotTakeTheLinesStaysAsItWas) {
         << folder.err;
 }
 
-// A name-day calendar from a phone: one yearly event for each day, started in whatever year the
-// calendar was made; its lines go to the chosen file in its encoding and line ends, with no year,
-// once each, and the file's rule lines stay as they are.
+// A name-day calendar from a phone: yearly events started in whatever year the calendar was
+// made, one for each day or one for each name; the chosen file gets one line a day with the
+// day's new names, no year, in its encoding and line ends, and its rule lines stay as they are.
 TEST_F(ImportTest, ToPutsTheLinesInTheChosenDayFile) {
-    Write("nimipaivat.ics",
-          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
-          "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20150116\r\nSUMMARY:Aino\\, Aini\r\n"
-          "RRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
-          "BEGIN:VEVENT\r\nUID:2\r\nDTSTART;VALUE=DATE:20150119\r\nSUMMARY:Heikki\\, Henrik\r\n"
-          "RRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
-          "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20150413\r\nSUMMARY:Ty\xC3\xB6n\xC3\xA4\r\n"
-          "RRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
-          "END:VCALENDAR\r\n");
+    const auto event = [](const char* date, const char* summary) {
+        return std::string("BEGIN:VEVENT\r\nUID:") + date + summary +
+               "\r\nDTSTART;VALUE=DATE:" + date + "\r\nSUMMARY:" + summary +
+               "\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n";
+    };
+    Write("nimipaivat.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" +
+                                event("20150116", "Aino") + event("20150116", "Aini") +
+                                event("20150119", "Heikki\\, Henrik") +
+                                event("20150413", "Ty\xC3\xB6n\xC3\xA4") +
+                                event("20150120", "Henna\\, Henni") + "END:VCALENDAR\r\n");
     const std::string names =
         " 19.01.0000  Heikki, Henrik\r\n"
+        " 20.01.0000  Henni\r\n"
         " PAAS-02     Pitk\xE4perjantai.\r\n"
         " 08.05>SU    \xC4itienp\xE4iv\xE4.\r\n";
     Write("ALMIKO.NIM", names);
     const CliOutcome first = ImportTo("nim", "nimipaivat.ics");
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, "ALMIKO.NIM: lisättiin 2 riviä\n");
-    EXPECT_EQ(Read("ALMIKO.NIM"),
-              names + " 16.01.0000  Aino, Aini\r\n 13.04.0000  Ty\xF6n\xE4\r\n");
+    EXPECT_EQ(first.out, "ALMIKO.NIM: lisättiin 3 riviä\n");
+    const std::string imported =
+        names + " 16.01.0000  Aino, Aini\r\n 13.04.0000  Ty\xF6n\xE4\r\n 20.01.0000  Henna\r\n";
+    EXPECT_EQ(Read("ALMIKO.NIM"), imported);
     EXPECT_FALSE(std::filesystem::exists("ALMIKO.MUI"));
     const CliOutcome again = ImportTo("ALMIKO.NIM", "nimipaivat.ics");
     EXPECT_EQ(again.out, "ei lisättävää: päivätiedostoissa on jo jokainen rivi\n");
-    EXPECT_EQ(Read("ALMIKO.NIM"),
-              names + " 16.01.0000  Aino, Aini\r\n 13.04.0000  Ty\xF6n\xE4\r\n");
+    EXPECT_EQ(Read("ALMIKO.NIM"), imported);
 
     // Into another file, the yearly lines keep their first year; birthdays of a contacts file
     // go where --to says too.
@@ -287,8 +289,8 @@ TEST_F(ImportTest, ToPutsTheLinesInTheChosenDayFile) {
     EXPECT_EQ(ImportTo("MUI", "nimipaivat.ics").status, 0);
     EXPECT_EQ(Read("ALMIKO.MUI"),
               " PAAS+00     P\xE4\xE4si\xE4isp\xE4iv\xE4.\r\n"
-              " 16.01.2015  Aino, Aini\r\n 19.01.2015  Heikki, Henrik\r\n"
-              " 13.04.2015  Ty\xF6n\xE4\r\n");
+              " 16.01.2015  Aino\r\n 16.01.2015  Aini\r\n 19.01.2015  Heikki, Henrik\r\n"
+              " 13.04.2015  Ty\xF6n\xE4\r\n 20.01.2015  Henna, Henni\r\n");
     Write("kontaktit.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ari\r\nBDAY:--0102\r\nEND:VCARD\r\n");
     EXPECT_EQ(ImportTo("his", "kontaktit.vcf").status, 0);
     EXPECT_EQ(Read("ALMIKO.HIS"), " 02.01.0000  Ari\n");

@@ -220,8 +220,9 @@ std::optional<ImportEntry> EventEntry(icalcomponent* vevent, std::string& reason
     return Dated(file, start.day, start.month, start.year, summary);
 }
 
-void ReadEvents(const std::string& text, ImportFound& found) {
-    const std::string folded = FoldedLongLines(text, kFoldWidth);
+void ReadEvents(std::string text, ImportFound& found) {
+    std::string folded = FoldedLongLines(text, kFoldWidth);
+    text = std::string();  // a file near the cap is held in memory a few times over as it is
     icalcomponent* calendar = icalparser_parse_string(folded.c_str());
     if (calendar == nullptr)
         return;
@@ -264,9 +265,8 @@ std::string DayLineOf(const ImportEntry& entry) {
     return " " + entry.date + entry.year + std::string(almanac::dayline::kSeparator) + entry.text;
 }
 
-std::optional<ImportFound> ReadImportFile(std::string_view bytes) {
+std::optional<ImportFound> ReadImportFile(std::string input) {
     // The formats are UTF-8; an old export in the Windows code page is read as that.
-    std::string input(bytes);
     if (!charset::IsValidUtf8(input))
         input = charset::Utf8From1252(input);
     std::string_view start = input;
@@ -286,7 +286,7 @@ std::optional<ImportFound> ReadImportFile(std::string_view bytes) {
     if (begins("BEGIN:VCARD"))
         ReadContacts(start, found);
     else if (begins("BEGIN:VCALENDAR"))
-        ReadEvents(input, found);
+        ReadEvents(std::move(input), found);
     else
         return std::nullopt;
     return found;

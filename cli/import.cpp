@@ -187,6 +187,34 @@ struct Addition {
     int added = 0;
 };
 
+// Opens a day file for writing (a link only as the settings file follows one) and reads it; false
+// with the message written when it cannot be. A file that is not there reads as empty.
+bool ReadDayFile(const Context& context, const char* name, const std::string& path,
+                 files::UsersFile& day, std::string& content) {
+    day = files::OpenUsersFile(path, O_RDWR);
+    // A file this user may not write is still read, to say what a dry run would add.
+    if (day.state == files::UsersFile::State::kUnusable && errno == EACCES)
+        day = files::OpenUsersFile(path, O_RDONLY);
+    if (day.state == files::UsersFile::State::kUnusable) {
+        const bool refusedLink = errno == EPERM || errno == ENOENT;
+        context.err << kProgram << name << ": "
+                    << (refusedLink ? "linkki, jota ei seurata (vain oman tiedoston kotikansiossa)"
+                                    : std::strerror(errno))
+                    << "; mitään ei lisätty\n";
+        return false;
+    }
+    if (day.state == files::UsersFile::State::kMissing)
+        return true;
+    std::optional<files::FileStart> start = files::ReadStart(day.fd.get(), kMaxDayFileBytes);
+    if (!start || start->cut) {
+        context.err << kProgram << name << ": " << std::strerror(start ? EFBIG : errno)
+                    << "; mitään ei lisätty\n";
+        return false;
+    }
+    content = std::move(start->bytes);
+    return true;
+}
+
 // The lines of found that go to the day file, checked against what it holds; false with the
 // message written when the file cannot take them.
 bool PlanFile(const Context& context, const calendar::ImportFound& found, almanac::DayFileKind kind,
@@ -199,29 +227,10 @@ bool PlanFile(const Context& context, const calendar::ImportFound& found, almana
     // A day file that nothing goes to is not even opened.
     if (std::none_of(found.entries.begin(), found.entries.end(), goesHere))
         return true;
-    files::UsersFile day = files::OpenUsersFile(addition.path, O_RDWR);
-    // A file this user may not write is still read, to say what a dry run would add.
-    if (day.state == files::UsersFile::State::kUnusable && errno == EACCES)
-        day = files::OpenUsersFile(addition.path, O_RDONLY);
+    files::UsersFile day;
     std::string content;
-    if (day.state == files::UsersFile::State::kUnusable) {
-        const bool refusedLink = errno == EPERM || errno == ENOENT;
-        context.err << kProgram << name << ": "
-                    << (refusedLink ? "linkki, jota ei seurata (vain oman tiedoston kotikansiossa)"
-                                    : std::strerror(errno))
-                    << "; mitään ei lisätty\n";
+    if (!ReadDayFile(context, name, addition.path, day, content))
         return false;
-    }
-    if (day.state == files::UsersFile::State::kOpened) {
-        const std::optional<files::FileStart> start =
-            files::ReadStart(day.fd.get(), kMaxDayFileBytes);
-        if (!start || start->cut) {
-            context.err << kProgram << name << ": " << std::strerror(start ? EFBIG : errno)
-                        << "; mitään ei lisätty\n";
-            return false;
-        }
-        content = start->bytes;
-    }
     addition.oldSize = content.size();
     // The first Ctrl-Z ends a day file: new lines go before it, and a file with text after it
     // (which no view shows) takes none.
@@ -365,7 +374,7 @@ int Import(const Context& context, std::span<const std::string> operands) {
     }
 
     // Parse.
-    const std::optional<files::FileStart> input =
+    std::optional<files::FileStart> input =
         files::ReadRegularFile(fileName, calendar::kMaxImportBytes);
     if (!input || input->cut) {
         const int error = input ? EFBIG : errno;
@@ -375,7 +384,8 @@ int Import(const Context& context, std::span<const std::string> operands) {
                     << '\n';
         return kWriteFailed;
     }
-    const std::optional<calendar::ImportFound> found = calendar::ReadImportFile(input->bytes);
+    const std::optional<calendar::ImportFound> found =
+        calendar::ReadImportFile(std::move(input->bytes));
     if (!found) {
         context.err << kProgram << options::ArgumentForMessage(fileName)
                     << ": ei vCard- eikä iCalendar-tiedosto\n";

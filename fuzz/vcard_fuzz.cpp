@@ -3,6 +3,7 @@
 // line on a date of the calendar.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "almanac/calendar.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (contact.dateRead && !ValidDate(contact.date.day, contact.date.month, contact.date.year))
             std::abort();
     }
-    const auto found = calendar::ReadImportFile(text);
+    const auto found = calendar::ReadImportFile(std::string(text));
     if (!found)
         return 0;
     for (const calendar::ImportEntry& entry : found->entries) {

@@ -31,7 +31,7 @@ inline constexpr std::size_t kMaxImportBytes = std::size_t{64} << 20;
 
 // The entries of a contacts or calendar file as its bytes stand (UTF-8, or an old export in the
 // Windows code page); none when it is neither.
-std::optional<ImportFound> ReadImportFile(std::string bytes);
+std::optional<ImportFound> ReadImportFile(std::string input);
 
 // The whole day-file line of an entry.
 std::string DayLineOf(const ImportEntry& entry);

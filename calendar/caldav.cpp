@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "charset/ascii.h"
+
 namespace calendar {
 namespace {
 
@@ -77,10 +79,7 @@ std::string Text(const xmlNode* node) {
 // An element's text without the blanks and line breaks around it, which servers that lay their
 // answer out on lines put inside an href or an ETag as well.
 std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return std::string(charset::Trimmed(text, " \t\r\n"));
 }
 
 // Whether the text can stand in a request header as it is: no control character would end the
@@ -140,7 +139,7 @@ CalDavOutcome OutcomeOfCurl(CURLcode code) {
 }
 
 bool IsLocalHost(std::string host) {
-    for (char& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    host = charset::AsciiLowerCopy(host);
     if (host == "localhost" || host == "[::1]")
         return true;
     // 127.0.0.0/8 written as an address, not a name that merely begins so.

@@ -39,7 +39,7 @@ ALMIKO_VECTOR_TARGET inline std::uint32_t FlagsOf(const char* p, const VectorKey
                                   Vector::Equal(here, Vector::Splat('\r'))),
                    Vector::Equal(here, Vector::Splat(0x1A)));
     const int n = kKeys > 0 ? kKeys : count;
-#pragma GCC unroll 4
+#pragma GCC unroll 6
     for (int k = 0; k < n; ++k) {
         const VectorKey<Vector>& key = keys[k];
         flags = Vector::Or(
@@ -94,6 +94,10 @@ ALMIKO_VECTOR_TARGET CandidateBlock FindBlockOn(const FilterPlan& plan, const ch
             return Find<Vector, 3>(plan, keys, floor, from, to);
         case 4:
             return Find<Vector, 4>(plan, keys, floor, from, to);
+        case 5:
+            return Find<Vector, 5>(plan, keys, floor, from, to);
+        case 6:
+            return Find<Vector, 6>(plan, keys, floor, from, to);
         default:
             return Find<Vector, 0>(plan, keys, floor, from, to);
     }

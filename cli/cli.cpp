@@ -43,12 +43,16 @@ constexpr OptionRow kOptions[] = {
      "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
     {{"--dry-run"}, "--dry-run", "sync ja import vain kertovat, mitä tekisivät"_ansi},
+    {{"--to", {}, true},
+     "--to TIEDOSTO",
+     "import: kaikki rivit tähän päivätiedostoon, esimerkiksi NIM"_ansi},
     {{"--version"}, "--version", "ohjelman versio"},
 };
 
 constexpr std::string_view kNotifyOptions[] = {"--autostart", "--at", "--once"};
 constexpr std::string_view kIcsOptions[] = {"--files"};
 constexpr std::string_view kDryRunOptions[] = {"--dry-run"};
+constexpr std::string_view kImportOptions[] = {"--dry-run", "--to"};
 
 constexpr Command kCommands[] = {
     {.name = "today",
@@ -98,7 +102,7 @@ constexpr Command kCommands[] = {
      .least = 1,
      .most = 1,
      .operands1252 = "TIEDOSTO",
-     .options = kDryRunOptions,
+     .options = kImportOptions,
      .summary1252 = "syntymäpäivät vCard-tiedostosta ja koko päivän tapahtumat\n"
                     "iCalendar-tiedostosta päivätiedostoihin"_ansi},
 };

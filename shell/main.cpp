@@ -14,7 +14,6 @@
 #include "resources/resources.h"
 #include "shell/app.h"
 #include "shell/commandline.h"
-#include "shell/globals.h"
 #include "system/data_folders.h"
 #include "system/failure_report.h"
 
@@ -61,10 +60,10 @@ int main(int argc, char** argv) {
                                     platform::SystemErrorText(error));
         }
     }
-    globals::DayFolder = folder.path;
 
     const almanac::SystemClock clock;
-    TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock);
+    TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock,
+                    folder.path);
     app.Run();
     return app.Status;
 }

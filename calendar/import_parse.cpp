@@ -8,6 +8,7 @@
 #include "almanac/calendar.h"
 #include "almanac/dayline.h"
 #include "calendar/vcard.h"
+#include "charset/ascii.h"
 #include "charset/charset.h"
 #include "options/options.h"
 
@@ -66,7 +67,7 @@ bool IsBirthday(icalcomponent* vevent) {
          property != nullptr;
          property = icalcomponent_get_next_property(vevent, ICAL_CATEGORIES_PROPERTY)) {
         std::string categories = icalproperty_get_categories(property);
-        for (char& c : categories) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        categories = charset::AsciiLowerCopy(categories);
         if (categories.find("birthday") != std::string::npos ||
             categories.find("syntymäpäiv") != std::string::npos) {
             return true;

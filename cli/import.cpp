@@ -191,7 +191,7 @@ bool ReadDayFile(const Context& context, const char* name, const std::string& pa
         const bool refusedLink = errno == EPERM || errno == ENOENT;
         context.err << kProgram << name << ": "
                     << (refusedLink ? "linkki, jota ei seurata (vain oman tiedoston kotikansiossa)"
-                                    : std::strerror(errno))
+                                    : platform::SystemErrorText(errno))
                     << "; mitään ei lisätty\n";
         return false;
     }
@@ -199,7 +199,7 @@ bool ReadDayFile(const Context& context, const char* name, const std::string& pa
         return true;
     std::optional<files::FileStart> start = files::ReadStart(day.fd.get(), kMaxDayFileBytes);
     if (!start || start->cut) {
-        context.err << kProgram << name << ": " << std::strerror(start ? EFBIG : errno)
+        context.err << kProgram << name << ": " << platform::SystemErrorText(start ? EFBIG : errno)
                     << "; mitään ei lisätty\n";
         return false;
     }
@@ -423,7 +423,8 @@ int Import(const Context& context, std::span<const std::string> operands) {
         if (appended != Appended::kDone) {
             context.err << kProgram << addition.file->fileName
                         << ": tiedostoon ei voitu kirjoittaa ("
-                        << (error == EAGAIN ? "se muuttui kesken tuonnin" : std::strerror(error))
+                        << (error == EAGAIN ? "se muuttui kesken tuonnin"
+                                            : platform::SystemErrorText(error))
                         << (appended == Appended::kPartLeft ? "), ja osa sen riveistä jäi siihen\n"
                                                             : "); sen rivejä ei lisätty\n");
             return kWriteFailed;

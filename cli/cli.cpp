@@ -36,12 +36,14 @@ constexpr OptionRow kOptions[] = {
      "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
     {{"--dry-run"}, "--dry-run", "sync ja import vain kertovat, mitä tekisivät"_ansi},
+    {{"--calendars"}, "--calendars", "sync: palvelimen kalenterit ja niiden osoitteet"_ansi},
     {{"--version"}, "--version", "ohjelman versio"},
 };
 
 constexpr std::string_view kNotifyOptions[] = {"--autostart", "--at", "--once"};
 constexpr std::string_view kIcsOptions[] = {"--files"};
 constexpr std::string_view kDryRunOptions[] = {"--dry-run"};
+constexpr std::string_view kSyncOptions[] = {"--dry-run", "--calendars"};
 
 constexpr Command kCommands[] = {
     {.name = "today",
@@ -84,7 +86,7 @@ constexpr Command kCommands[] = {
      .summary1252 = "päivätiedostojen rivit, joita mikään näkymä ei näytä oikein"_ansi},
     {.name = "sync",
      .handler = RunOwnProgram,
-     .options = kDryRunOptions,
+     .options = kSyncOptions,
      .summary1252 = "merkinnät omaan CalDAV-kalenteriin (almiko.ini, osio [Kalenteri])"_ansi},
     {.name = "import",
      .handler = RunOwnProgram,

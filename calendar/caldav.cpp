@@ -768,7 +768,7 @@ bool IsPassingFailure(const CalDavResult& result) {
             return true;
         case CalDavOutcome::BadAnswer:
             // A server's own trouble (5xx) passes; a broken answer of a working server may not.
-            return result.status >= 500 || result.status == 0;
+            return result.status >= 500;
         default:
             return false;
     }

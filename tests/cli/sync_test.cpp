@@ -349,6 +349,25 @@ TEST(CalDavTest, OnlyTheCollectionsMembersHoweverSpelt) {
     EXPECT_EQ(calendar::NormalizedUrl("http://h:8080/a/b/.."), "http://h:8080/a/");
 }
 
+TEST(CalDavTest, NoRequestStartsOnceTheRunsTimeIsUp) {
+    // Port 1 of the loopback address takes no connection: a request made would say so.
+    calendar::CalDavClient client("http://127.0.0.1:1/cal/", "me", "pw", 60);
+    std::vector<calendar::RemoteResource> events;
+    EXPECT_EQ(client.ListEvents(events).outcome, calendar::CalDavOutcome::NoConnection);
+    client.EndRunAt(std::chrono::steady_clock::now());
+    EXPECT_EQ(client.ListEvents(events).outcome, calendar::CalDavOutcome::RunTooLong);
+    EXPECT_EQ(client.Put(client.MemberUrl("a.ics"), "X", "").outcome,
+              calendar::CalDavOutcome::RunTooLong);
+    // Nor is anything written outside the collection, whatever the time.
+    client.EndRunAt(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    for (const char* url : {"http://127.0.0.1:1/cal/", "http://127.0.0.1:1/cal/#r",
+                            "http://127.0.0.1:1/cal/%2e%2e/x.ics", "http://127.0.0.1:1/x.ics"}) {
+        const calendar::CalDavResult result = client.Delete(url, "\"1\"");
+        EXPECT_EQ(result.outcome, calendar::CalDavOutcome::BadAnswer) << url;
+        EXPECT_FALSE(calendar::IsPassingFailure(result)) << url;
+    }
+}
+
 TEST(CalDavTest, OnlyStrongEtagsAreMatched) {
     struct Case {
         const char* etag;

@@ -296,6 +296,17 @@ struct CurlFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// The URL without a user name in it (the user is the client's own), or as it is when it is
+// no URL.
+std::string WithoutUser(const std::string& url) {
+    CurlUrl parsed;
+    if (curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return url;
+    curl_url_set(parsed.handle, CURLUPART_USER, nullptr, 0);
+    curl_url_set(parsed.handle, CURLUPART_PASSWORD, nullptr, 0);
+    return parsed.Part(CURLUPART_URL);
+}
+
 // The collection's URL as a folder: its members are taken relative to it.
 std::string AsFolder(std::string url) {
     if (!url.ends_with('/'))
@@ -343,7 +354,7 @@ CalDavClient::CalDavClient(std::string collectionUrl, std::string user, std::str
       password_(std::move(password)),
       timeoutSeconds_(timeoutSeconds) {
     // The members' URLs are taken relative to the collection, which is a folder.
-    collection_ = AsFolder(std::move(collection_));
+    collection_ = AsFolder(WithoutUser(collection_));
     deadline_ = std::chrono::steady_clock::now() +
                 std::chrono::seconds(timeoutSeconds_ * kRunTimeoutFactor);
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -740,7 +751,7 @@ std::string NormalizedUrl(const std::string& url) {
 }
 
 bool IsCollectionMember(const std::string& collectionUrl, const std::string& url) {
-    const std::string collection = NormalizedUrl(AsFolder(collectionUrl));
+    const std::string collection = NormalizedUrl(AsFolder(WithoutUser(collectionUrl)));
     const std::string member = NormalizedUrl(url);
     return !collection.empty() && member.size() > collection.size() &&
            member.starts_with(collection) &&
@@ -772,6 +783,10 @@ bool IsPassingFailure(const CalDavResult& result) {
         default:
             return false;
     }
+}
+
+bool IsCollectionUrl(const std::string& url) {
+    return !NormalizedUrl(AsFolder(WithoutUser(url))).empty();
 }
 
 bool IsSafeCalendarUrl(const std::string& url) {

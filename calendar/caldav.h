@@ -145,6 +145,10 @@ std::string NormalizedUrl(const std::string& url);
 // their spellings compared as NormalizedUrl gives them.
 bool IsCollectionMember(const std::string& collectionUrl, const std::string& url);
 
+// Whether the URL can name a collection whose members are told apart (see NormalizedUrl; a
+// user name in it is the client's and does not count).
+bool IsCollectionUrl(const std::string& url);
+
 // Whether an ETag is a strong one of the standard form ("...", without W/), which If-Match can
 // match.
 bool IsStrongEtag(const std::string& etag);

@@ -78,6 +78,13 @@ bool CheckCalendarSettings(std::string_view url, std::string_view user,
             "Salasanakomento-asetuksella";
         return false;
     }
+    // A query or a fragment, or a broken escape, makes no collection's URL: its members could
+    // not be told from other resources.
+    if (!IsCollectionUrl(std::string(url)) && IsSafeCalendarUrl(std::string(url))) {
+        problem = "[Kalenteri] Osoite " + options::ArgumentForMessage(url) +
+                  " ei kelpaa kalenterin osoitteeksi: siinä on ?- tai #-osa tai väärä %-merkintä";
+        return false;
+    }
     if (!IsSafeCalendarUrl(std::string(url))) {
         problem = "[Kalenteri] Osoite " + options::ArgumentForMessage(url) +
                   " ei kelpaa: vain https://, tai http:// omaan koneeseen";
@@ -211,9 +218,9 @@ bool RunPasswordCommand(const std::string& command, std::string& password, std::
             nullptr, nullptr, &pid, nullptr, &out, nullptr, &error)) {
         std::string reason = error->message;
         if (g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_NOENT))
-            reason = std::strerror(ENOENT);
+            reason = platform::SystemErrorText(ENOENT);
         else if (g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_ACCES))
-            reason = std::strerror(EACCES);
+            reason = platform::SystemErrorText(EACCES);
         g_error_free(error);
         problem = "salasanakomentoa " + options::ArgumentForMessage(words[0]) +
                   " ei voitu käynnistää: " + options::ArgumentForMessage(reason);

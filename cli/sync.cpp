@@ -124,7 +124,8 @@ int CheckEventCalendar(const Context& context, calendar::CalDavClient& client,
     context.err << kProgram << "[Kalenteri] Osoite " << options::ArgumentForMessage(url) << " on "
                 << what << "; mitään ei muutettu\n";
     std::string calendars;
-    CalendarList(client, url, calendars);
+    if (!CalendarList(client, url, calendars))
+        context.err << kProgram;
     context.err << calendars;
     return kRefused;
 }

@@ -45,6 +45,8 @@ constexpr std::string_view kNotEnabled =
     "Ajastinta ei voitu ottaa käyttöön: systemctl --user "
     "enable --now almiko-notify.timer epäonnistui.\n"_ansi;
 constexpr std::string_view kOff = "Almiko ei näytä päivän muistutusta kirjauduttaessa.\n"_ansi;
+constexpr std::string_view kEntryRemoved = "Poistettu kirjautumisen käynnistystiedosto: "_ansi;
+constexpr std::string_view kTimerRemoved = "Poistettu päivittäinen ajastin: "_ansi;
 constexpr std::string_view kUnusableProgram =
     "Ohjelman polkua ei voi kirjoittaa käynnistystiedostoon: "_ansi;
 constexpr std::string_view kUnusableInUnit =
@@ -241,9 +243,10 @@ bool Write(const Context& context, const fs::path& path, const std::string& text
     return true;
 }
 
-bool Remove(const Context& context, const fs::path& path) {
+// Removes the file if it is there; gone says whether it was.
+bool Remove(const Context& context, const fs::path& path, bool& gone) {
     std::error_code error;
-    fs::remove(path, error);
+    gone = fs::remove(path, error);
     if (error) {
         context.err << TerminalText(kNotRemoved) << options::ArgumentForMessage(path.string())
                     << '\n';
@@ -298,14 +301,24 @@ int Off(const Context& context, const Places& places) {
         Systemctl({"disable", "--now", kTimerName});
     std::error_code error;
     bool removed = true;
+    bool gone = false;
     if (fs::is_symlink(places.wanted, error))
-        removed = Remove(context, places.wanted);
-    for (const fs::path& path : {places.timer, places.service, places.entry})
-        removed = Remove(context, path) && removed;
+        removed = Remove(context, places.wanted, gone);
+    bool timerGone = false;
+    bool entryGone = false;
+    removed = Remove(context, places.timer, timerGone) && removed;
+    removed = Remove(context, places.service, gone) && removed;
+    removed = Remove(context, places.entry, entryGone) && removed;
     if (instance)
         Systemctl({"daemon-reload"});
     if (!removed)
         return kWriteFailed;
+    if (entryGone)
+        context.out << TerminalText(kEntryRemoved)
+                    << options::ArgumentForMessage(places.entry.string()) << '\n';
+    if (timerGone)
+        context.out << TerminalText(kTimerRemoved)
+                    << options::ArgumentForMessage(places.timer.string()) << '\n';
     context.out << TerminalText(kOff);
     return kSuccess;
 }

@@ -37,6 +37,9 @@ constexpr OptionRow kOptions[] = {
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
     {{"--dry-run"}, "--dry-run", "sync ja import vain kertovat, mitä tekisivät"_ansi},
     {{"--calendars"}, "--calendars", "sync: palvelimen kalenterit ja niiden osoitteet"_ansi},
+    {{"--to", {}, true},
+     "--to TIEDOSTO",
+     "import: kaikki rivit tähän päivätiedostoon, esimerkiksi NIM"_ansi},
     {{"--version"}, "--version", "ohjelman versio"},
 };
 
@@ -44,6 +47,7 @@ constexpr std::string_view kNotifyOptions[] = {"--autostart", "--at", "--once"};
 constexpr std::string_view kIcsOptions[] = {"--files"};
 constexpr std::string_view kDryRunOptions[] = {"--dry-run"};
 constexpr std::string_view kSyncOptions[] = {"--dry-run", "--calendars"};
+constexpr std::string_view kImportOptions[] = {"--dry-run", "--to"};
 
 constexpr Command kCommands[] = {
     {.name = "today",
@@ -93,7 +97,7 @@ constexpr Command kCommands[] = {
      .least = 1,
      .most = 1,
      .operands1252 = "TIEDOSTO",
-     .options = kDryRunOptions,
+     .options = kImportOptions,
      .summary1252 = "syntymäpäivät vCard-tiedostosta ja koko päivän tapahtumat\n"
                     "iCalendar-tiedostosta päivätiedostoihin"_ansi},
 };

@@ -105,8 +105,9 @@ int Check(const Context& context, std::span<const std::string> operands);
 // or the password command failed; 2 when the URL is no such calendar.
 int Sync(const Context& context, std::span<const std::string> operands);
 
-// import [--dry-run] FILE: adds the birthdays of a vCard file to ALMIKO.SYN, or the all-day
-// events of an iCalendar file to ALMIKO.MUI (birthdays to ALMIKO.SYN), each line only once.
+// import [--dry-run] [--to DAYFILE] FILE: adds the birthdays of a vCard file to ALMIKO.SYN, or
+// the all-day repeating events of an iCalendar file to ALMIKO.MUI (birthdays to ALMIKO.SYN), or
+// all of them to the day file --to names; each line only once.
 int Import(const Context& context, std::span<const std::string> operands);
 
 }  // namespace cli

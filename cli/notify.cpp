@@ -162,7 +162,7 @@ int Post(const Context& context, bool once) {
         return kSuccess;
 
     std::string longDate;
-    almanac::FormatDate(context.clock, longDate, almanac::kLongDate);
+    almanac::FormatDate(context.clock, longDate, almanac::DateKind::LongDate);
     const std::string summary = TerminalText(std::string(kTodayIs) + longDate);
     bool shown = false;
     {

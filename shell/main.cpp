@@ -10,12 +10,11 @@
 #include "almanac/dayfolder.h"
 #include "charset/charset.h"
 #include "platform/platform.h"
-#include "system/data_folders.h"
-#include "system/failure_report.h"
 #include "resources/resources.h"
 #include "shell/app.h"
 #include "shell/commandline.h"
-#include "shell/globals.h"
+#include "system/data_folders.h"
+#include "system/failure_report.h"
 
 namespace {
 
@@ -62,10 +61,10 @@ int main(int argc, char** argv) {
                 error != 0 ? platform::SystemErrorText(error) : std::string("syy ei tiedossa"));
         }
     }
-    globals::DayFolder = folder.path;
 
     const almanac::SystemClock clock;
-    TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock);
+    TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock,
+                    folder.path);
     app.Run();
     return app.Status;
 }

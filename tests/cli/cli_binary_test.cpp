@@ -95,7 +95,9 @@ TEST_F(CliBinaryTest, RefusalsAndUsage) {
     const Outcome shortDate = RunProgram(Folder(), {"day", "1"});
     EXPECT_EQ(shortDate.status, 2);
     EXPECT_EQ(shortDate.out, "");
-    EXPECT_EQ(shortDate.err, "Tarkista sy\u00f6tt\u00f6si!\n");
+    EXPECT_EQ(
+        shortDate.err,
+        "Tarkista sy\u00f6tt\u00f6si!\nAnna p\u00e4iv\u00e4 muodossa pp.kk, esimerkiksi 24.12.\n");
 
     const Outcome none = RunProgram(Folder(), {});
     EXPECT_EQ(none.status, 2);

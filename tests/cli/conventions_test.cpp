@@ -226,7 +226,7 @@ TEST(CliConventions, UsageAndCompletionComeFromTheTable) {
     EXPECT_NE(completion.find("options=\"--folder -d --raw --quiet --help -h --version\"\n"),
               std::string::npos)
         << completion;
-    EXPECT_NE(completion.find("values=--folder | -d | --autostart | --at | --files\n"),
+    EXPECT_NE(completion.find("values=--folder | -d | --autostart | --at | --files | --to\n"),
               std::string::npos)
         << completion;
     for (const cli::OptionRow& row : cli::Options())

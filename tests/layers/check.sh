@@ -56,6 +56,7 @@ only tests/files files tests
 only tests/charset charset reference tests
 only tests/almanac almanac files charset reference tests
 only tests/system system files charset tests
+only tests/calendar calendar almanac system options files charset tests
 only tests/cli cli calendar almanac options files charset shell tests
 only tests/platform platform system files charset tests
 only tests/shell shell platform resources almanac system options files charset tests

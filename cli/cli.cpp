@@ -45,7 +45,6 @@ constexpr OptionRow kOptions[] = {
 
 constexpr std::string_view kNotifyOptions[] = {"--autostart", "--at", "--once"};
 constexpr std::string_view kIcsOptions[] = {"--files"};
-constexpr std::string_view kDryRunOptions[] = {"--dry-run"};
 constexpr std::string_view kSyncOptions[] = {"--dry-run", "--calendars"};
 constexpr std::string_view kImportOptions[] = {"--dry-run", "--to"};
 

@@ -550,7 +550,7 @@ CalDavResult CalDavClient::DiscoverCalendars(std::vector<DavCollection>& calenda
     std::vector<std::string> principals;
     std::vector<DavCollection> found;
     CalDavResult result = Propfind(collection_, "0", found);
-    const CalDavResult first = result;
+    CalDavResult first = result;
     for (const DavCollection& described : found) {
         homes.insert(homes.end(), described.homes.begin(), described.homes.end());
         if (!described.principal.empty())

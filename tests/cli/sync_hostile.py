@@ -279,8 +279,7 @@ with tempfile.TemporaryDirectory() as top:
     settings()
 
     # No server at all: the failure in Finnish, without libcurl's English.
-    settings(f"http://127.0.0.1:{other.server_address[1] + 0}/cal/".replace(
-        str(other.server_address[1]), "1"))
+    settings("http://127.0.0.1:1/cal/")
     result = sync()
     check(result.returncode == 1 and "yhteyttä" in result.stderr and
           not re.search(r"[Cc]ouldn|[Ff]ailed|[Cc]onnection", result.stderr),

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "charset/ascii.h"
+
 namespace calendar {
 namespace {
 
@@ -85,10 +87,7 @@ std::string Text(const xmlNode* node) {
 // An element's text without the blanks and line breaks around it, which servers that lay their
 // answer out on lines put inside an href or an ETag as well.
 std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return std::string(charset::Trimmed(text, " \t\r\n"));
 }
 
 // Whether a status line such as "HTTP/1.1 200 OK" says 2xx.
@@ -324,7 +323,7 @@ std::string Origin(const std::string& url) {
 }
 
 bool IsLocalHost(std::string host) {
-    for (char& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    host = charset::AsciiLowerCopy(host);
     if (host == "localhost" || host == "[::1]")
         return true;
     // 127.0.0.0/8 written as an address, not a name that merely begins so.

@@ -25,7 +25,7 @@ std::string OwnMark(icalcomponent* vevent) {
     for (icalproperty* property = icalcomponent_get_first_property(vevent, ICAL_X_PROPERTY);
          property != nullptr; property = icalcomponent_get_next_property(vevent, ICAL_X_PROPERTY)) {
         const char* name = icalproperty_get_x_name(property);
-        if (name != nullptr && std::string_view(name) == calendar::kOwnProperty) {
+        if (name != nullptr && std::string_view(name) == calendar::kAlmikoMark) {
             const char* value = icalproperty_get_x(property);
             return value != nullptr ? value : "";
         }

@@ -13,6 +13,7 @@
 
 #include "almanac/dayfiles.h"
 #include "calendar/caldav.h"
+#include "charset/ascii.h"
 #include "files/folders.h"
 #include "options/options.h"
 #include "system/failure_report.h"
@@ -27,19 +28,12 @@ constexpr std::string_view kDefaultFiles = "MUI";
 // A password is a line; a command that prints more than this is no password command.
 constexpr std::size_t kMaxPasswordOutput = 64 * 1024;
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // "MUI,SYN" as day-file indices in the table's order; false for a name that is no day file.
 bool ParseFiles(std::string_view list, std::vector<std::size_t>& files, std::string& problem) {
     std::vector<bool> chosen(almanac::DayFileTable.size(), false);
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
-        const std::string_view name = Trimmed(list.substr(0, comma));
+        const std::string_view name = charset::Trimmed(list.substr(0, comma));
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         if (name.empty())
             continue;

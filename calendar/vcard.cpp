@@ -3,21 +3,14 @@
 #include <charconv>
 
 #include "almanac/calendar.h"
+#include "charset/ascii.h"
 #include "charset/charset.h"
 
 namespace calendar {
 namespace {
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
+// vCard's names and values of its own, in any case.
+constexpr auto SameLetters = charset::SameIgnoringAsciiCase;
 
 struct ContentLine {
     std::string_view name;  // without its group

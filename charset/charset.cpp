@@ -1,5 +1,7 @@
 #include "charset/charset.h"
 
+#include <algorithm>
+
 namespace charset {
 
 void Upper1252InPlace(char* text) {
@@ -43,15 +45,25 @@ std::string Utf8From1252(std::string_view text) {
 
 std::string Utf8To1252(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
-    const auto emit = [&out](char32_t codePoint) {
+    Utf8To1252Exactly(text, out);
+    return out;
+}
+
+bool Utf8To1252Exactly(std::string_view utf8, std::string& text1252, std::size_t most) {
+    text1252.clear();
+    text1252.reserve(std::min(utf8.size(), most));
+    bool exact = true;
+    const auto emit = [&](char32_t codePoint) {
         const int byte = codePoint == Utf8Decoder::kMalformed ? -1 : ByteFor1252(codePoint);
-        out += byte < 0 ? '?' : static_cast<char>(byte);
+        exact = exact && byte >= 0;
+        text1252 += byte < 0 ? '?' : static_cast<char>(byte);
     };
     Utf8Decoder decoder;
-    decoder.Feed(text, emit);
+    // The loop stops when a character has just ended: nothing is left open then.
+    for (std::size_t at = 0; at < utf8.size() && text1252.size() < most; ++at)
+        decoder.Feed(static_cast<unsigned char>(utf8[at]), emit);
     decoder.Finish(emit);
-    return out;
+    return exact;
 }
 
 bool Utf8Validator::Feed(std::string_view piece) {

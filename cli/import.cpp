@@ -29,6 +29,7 @@
 #include "files/folders.h"
 #include "files/read.h"
 #include "options/options.h"
+#include "system/failure_report.h"
 
 namespace cli {
 namespace {
@@ -69,16 +70,7 @@ DayFileShape ShapeOf(std::string_view content) {
 
 // The UTF-8 text in Windows-1252; false when it holds a character the code page lacks.
 bool In1252(std::string_view utf8, std::string& text) {
-    text.clear();
-    bool representable = true;
-    charset::Utf8Decoder decoder;
-    decoder.Feed(utf8, [&](char32_t codePoint) {
-        const int byte = charset::ByteFor1252(codePoint);
-        representable = representable && byte >= 0;
-        text += static_cast<char>(byte);
-    });
-    decoder.Finish([&](char32_t) { representable = false; });
-    return representable;
+    return charset::Utf8To1252Exactly(utf8, text);
 }
 
 // What a dated line is known by when its year is set aside: its date and its text.
@@ -380,7 +372,8 @@ int Import(const Context& context, std::span<const std::string> operands) {
         const int error = input ? EFBIG : errno;
         // The files library tells a folder or a device by EINVAL, which says nothing to a user.
         context.err << kProgram << options::ArgumentForMessage(fileName) << ": "
-                    << (error == EINVAL ? "ei ole tavallinen tiedosto" : std::strerror(error))
+                    << (error == EINVAL ? "ei ole tavallinen tiedosto"
+                                        : platform::SystemErrorText(error))
                     << '\n';
         return kWriteFailed;
     }
@@ -420,7 +413,7 @@ int Import(const Context& context, std::span<const std::string> operands) {
     // import may come first.
     if (!context.folder.empty() && !files::MakePrivateFolder(context.folder)) {
         context.err << kProgram << options::ArgumentForMessage(context.folder)
-                    << ": kansiota ei voitu tehdä (" << std::strerror(errno)
+                    << ": kansiota ei voitu tehdä (" << platform::SystemErrorText(errno)
                     << "); mitään ei lisätty\n";
         return kWriteFailed;
     }

@@ -82,17 +82,8 @@ int WorldClock(const Context& context, std::span<const std::string>) {
 bool TypedArgument(std::string_view argument, std::string& typed1252) {
     std::string text;
     if (charset::IsValidUtf8(argument)) {
-        charset::Utf8Decoder decoder;
-        bool representable = true;
-        for (std::size_t at = 0; at < argument.size() && text.size() < almanac::kInputLimit; ++at) {
-            decoder.Feed(static_cast<unsigned char>(argument[at]), [&](char32_t codePoint) {
-                const int byte = charset::ByteFor1252(codePoint);
-                representable = representable && byte >= 0;
-                text += static_cast<char>(byte);
-            });
-        }
         // A character that 1252 lacks cannot be typed into the box.
-        if (!representable)
+        if (!charset::Utf8To1252Exactly(argument, text, almanac::kInputLimit))
             return false;
     } else {
         text = argument.substr(0, almanac::kInputLimit);

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "cli/cli.h"
 #include "options/options.h"
+#include "system/failure_report.h"
 #include "tests/cli/day_folder.h"
 #include "tests/cli/run_cli.h"
 
@@ -286,8 +288,10 @@ TEST_F(AutostartTest, WhereTheEntryGoes) {
     const CliOutcome run = RunWith({"notify", "--autostart", "on"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Automaattista k\u00e4ynnistyst\u00e4 ei voitu tallentaa: " +
-                           blocked.string() + "/autostart/almiko-notify.desktop\n");
+    EXPECT_EQ(run.err,
+              "almiko-cli notify: automaattista k\u00e4ynnistyst\u00e4 ei voitu tallentaa: " +
+                  blocked.string() +
+                  "/autostart/almiko-notify.desktop: " + platform::SystemErrorText(ENOTDIR) + "\n");
 }
 
 // What systemd-analyze verify says of the units in a folder: nothing, when they are right

@@ -43,6 +43,7 @@ constexpr OptionRow kOptions[] = {
      "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
     {{"--dry-run"}, "--dry-run", "sync ja import vain kertovat, mitä tekisivät"_ansi},
+    {{"--calendars"}, "--calendars", "sync: palvelimen kalenterit ja niiden osoitteet"_ansi},
     {{"--to", {}, true},
      "--to TIEDOSTO",
      "import: kaikki rivit tähän päivätiedostoon, esimerkiksi NIM"_ansi},
@@ -51,7 +52,7 @@ constexpr OptionRow kOptions[] = {
 
 constexpr std::string_view kNotifyOptions[] = {"--autostart", "--at", "--once"};
 constexpr std::string_view kIcsOptions[] = {"--files"};
-constexpr std::string_view kDryRunOptions[] = {"--dry-run"};
+constexpr std::string_view kSyncOptions[] = {"--dry-run", "--calendars"};
 constexpr std::string_view kImportOptions[] = {"--dry-run", "--to"};
 
 constexpr Command kCommands[] = {
@@ -95,7 +96,7 @@ constexpr Command kCommands[] = {
      .summary1252 = "päivätiedostojen rivit, joita mikään näkymä ei näytä oikein"_ansi},
     {.name = "sync",
      .handler = RunHelperProgram,
-     .options = kDryRunOptions,
+     .options = kSyncOptions,
      .summary1252 = "merkinnät omaan CalDAV-kalenteriin (almiko.ini, osio [Kalenteri])"_ansi},
     {.name = "import",
      .handler = RunHelperProgram,

@@ -106,10 +106,11 @@ int Ics(const Context& context, std::span<const std::string> operands);
 inline constexpr int kFoundProblems = 1;
 int Check(const Context& context, std::span<const std::string> operands);
 
-// sync [--dry-run]: the chosen day files' entries as Almiko's own events in the calendar that
-// almiko.ini's [Kalenteri] section names (sync_settings.h). With --dry-run, only lists what it
-// would change. 1 when the server, the network or the password command failed: the run can
-// simply be repeated.
+// sync [--dry-run | --calendars]: the chosen day files' entries as Almiko's own events in the
+// calendar that almiko.ini's [Kalenteri] section names (sync_settings.h), once the server has
+// said it is a calendar that takes events. With --dry-run, only lists what it would change; with
+// --calendars, lists the calendars the server has for the user. 1 when the server, the network
+// or the password command failed; 2 when the URL is no such calendar.
 int Sync(const Context& context, std::span<const std::string> operands);
 
 // import [--dry-run] [--to DAYFILE] FILE: adds the birthdays of a vCard file to ALMIKO.SYN, or

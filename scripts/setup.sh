@@ -13,6 +13,7 @@ packages=(
     libical-dev python3-icalendar python3-vobject python3-dateutil khal time
     libnotify-dev dbus python3-dbusmock systemd
     libcurl4-openssl-dev libxml2-dev radicale vdirsyncer apache2-utils python3-passlib python3-bcrypt
+    openssl
     libhowardhinnant-date-dev tzdata
     locales libc-l10n
 )

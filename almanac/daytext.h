@@ -81,7 +81,7 @@ std::optional<CalendarDate> ShownDay(const CalendarDate& today, std::string_view
 // Composes the day text for dayKey (an upper-case date key or search word, Windows-1252) from the
 // day files in folder (ChooseDayFolder; empty for the working folder) into out, replacing its
 // content. search adds the title line; periodic also selects the weekly and
-// monthly entries of the clock's today. scanTotal is the caller's running total (the window sets
+// monthly entries of the clock's today. scanTotal is the caller's running total (the day view sets
 // it to 0 first); the length of every selected line is added to it. Lines end in CR LF; the text
 // grows as needed and is never cut. Missing day files contribute nothing.
 void ComposeDayText(const Clock& clock, std::string_view folder, std::string_view dayKey,

@@ -81,7 +81,7 @@ TAlmanacWindow::TAlmanacWindow(TWindowsObject* parent, const char* title,
     Attr.W = kWidth;
     Attr.H = kHeight;
     Attr.Style = WS_OVERLAPPEDWINDOW;
-    AssignMenu("MENU_1");
+    AssignMenu(MAIN_MENU);
 
     // Creation order is stacking and tab order. The multi-line edit has its border, both scroll
     // bars and no word wrap; it is made read-only once it exists.
@@ -219,10 +219,6 @@ void TAlmanacWindow::ComposeDayText(std::string& out, bool search, bool periodic
     out = view_.Compose(search, periodic);
 }
 
-std::string TAlmanacWindow::CopyField(std::string_view src, std::size_t start, std::size_t length) {
-    return almanac::CopyField(src, start, length);
-}
-
 // Renews the clock, and rolls the view over to the new today when it is due.
 void TAlmanacWindow::TimerTick() {
     ClockText = almanac::ClockText(clock_.Now());
@@ -237,10 +233,6 @@ int TAlmanacWindow::NormalizeDate(std::string& text) {
 
 void TAlmanacWindow::ReadSettings() {
     EditorCommand = settings::ReadEditorCommand();
-}
-
-int TAlmanacWindow::CheckDateChars(std::string_view text) {
-    return almanac::CheckDateChars(text);
 }
 
 void TAlmanacWindow::WMTimer(TMessage&) {
@@ -282,7 +274,7 @@ void TAlmanacWindow::WMKeyDown(TMessage& msg) {
 
 void TAlmanacWindow::IDEditFiles(TMessage&) {
     GetApplication()->ExecDialog(
-        new TEditFilesDialog(this, "EDITOI_DIALOG", EditorCommand, DayFolder()));
+        new TEditFilesDialog(this, EDIT_FILES_DIALOG, EditorCommand, DayFolder()));
 }
 
 void TAlmanacWindow::CMEditFiles(TMessage& msg) {
@@ -332,7 +324,7 @@ void TAlmanacWindow::IDQuit(TMessage&) {
 }
 
 void TAlmanacWindow::CMWorldClock(TMessage&) {
-    GetApplication()->ExecDialog(new TWorldClockDialog(this, "DIALOG_1", clock_));
+    GetApplication()->ExecDialog(new TWorldClockDialog(this, WORLD_CLOCK_DIALOG, clock_));
 }
 
 // The credits, and the folder the day files are read from, for a user who wants to find them.

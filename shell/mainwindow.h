@@ -43,11 +43,9 @@ class TAlmanacWindow : public TWindow {
     virtual void FormatDate(std::string& buffer, almanac::DateKind kind);
     virtual void RefreshDayText(bool search, bool periodic);
     virtual void ComposeDayText(std::string& out, bool search, bool periodic);
-    virtual std::string CopyField(std::string_view src, std::size_t start, std::size_t length);
     virtual void TimerTick();
     virtual int NormalizeDate(std::string& text);
     virtual void ReadSettings();
-    virtual int CheckDateChars(std::string_view text);
 
     // Message handlers.
     void WMTimer(TMessage& msg);
@@ -71,7 +69,6 @@ class TAlmanacWindow : public TWindow {
     const std::string& DateInput() const { return view_.DateInput(); }
     const std::string& SearchInput() const { return view_.SearchInput(); }
     const std::string& TodayText() const { return view_.TodayText(); }
-    int ScanTotal() const { return view_.ScanTotal(); }
     const std::string& DayFolder() const { return view_.Folder(); }
 
     std::int16_t WindowLeft = 0;

@@ -94,9 +94,10 @@ void ComposeDayText(const Clock& clock, std::string_view folder, std::string_vie
     const std::span<const std::string_view> keys(periodicKeys, periodic ? 3 : 1);
 
     DayTextWriter writer(weeklyKey, monthlyKey, scanTotal, result);
-    for (const DayFile& file : DayFileTable) {
+    for (const std::size_t index : kEveryDayFile) {
         if (scanTotal >= kScanLimit)
             break;
+        const DayFile& file = DayFileTable[index];
         FileComposer composer(file, writer);
         if (ScanDayFile(DayFilePath(folder, file).c_str(), keys, composer) == ScanOutcome::Stopped)
             break;

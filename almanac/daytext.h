@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,10 @@ class DayTextWriter {
     // Takes one selected line of file, as read, and its counted length; lines come in file order
     // and the files in the order their texts should stand. False once nothing further may be
     // taken (the total has reached kScanLimit): the line that reaches it is the last one.
-    bool Add(const DayFile& file, std::string_view line, int countedLength);
+    // ruleDate, for a line whose rule falls on the day shown, is that day's date key dd.mm.: it
+    // stands in place of the rule and the year field, as a yearly entry's date would.
+    bool Add(const DayFile& file, std::string_view line, int countedLength,
+             std::string_view ruleDate = {});
 
   private:
     std::string_view weeklyKey_;
@@ -46,6 +51,30 @@ class DayTextWriter {
     std::string& result_;
     const DayFile* headed_ = nullptr;  // the file whose heading was written last
 };
+
+// The rule lines of a day's view: a line whose rule falls on the day is selected as if it held
+// the day's key. The day is today in today's view, and the typed date of this year in another
+// day's view; a search has none.
+class DayRuleSelector {
+  public:
+    // The rule keys' texts that every rule falling on day holds, for the scan's filter: the
+    // Easter prefix, and > and < before the day's weekday code.
+    explicit DayRuleSelector(const CalendarDate& day);
+    std::span<const std::string_view> FilterKeys() const { return filterKeys_; }
+    // Whether the line's rule falls on the day.
+    bool Selects(std::string_view line) const;
+    const std::string& DateKey() const { return dateKey_; }
+
+  private:
+    CalendarDate day_;
+    std::string dateKey_;
+    std::string after_, before_;
+    std::array<std::string_view, 3> filterKeys_;
+};
+
+// The day another day's view shows: the date of dayKey (dd.mm.) in today's year, its weekday
+// counted on from today's. None when dayKey is no date of that year.
+std::optional<CalendarDate> ShownDay(const CalendarDate& today, std::string_view dayKey);
 
 // Composes the day text for dayKey (an upper-case date key or search word, Windows-1252) from the
 // day files in folder (ChooseDayFolder; empty for the working folder) into out, replacing its

@@ -44,6 +44,7 @@ expected=(
     ./usr/share/bash-completion/completions/almiko-cli
     ./usr/share/doc/almiko/copyright ./usr/share/doc/almiko/changelog.gz
     ./usr/share/almiko/ALMIKO.HLP ./usr/share/almiko/examples/ALMIKO.NIM
+    ./usr/share/almiko/examples/ALMIKO.JUH
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/almiko.png")

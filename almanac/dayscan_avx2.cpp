@@ -33,7 +33,7 @@ ALMIKO_AVX2 inline std::uint32_t FlagsOf32(const char* p, const VectorKey* keys,
                                             _mm256_cmpeq_epi8(here, _mm256_set1_epi8('\r'))),
                         _mm256_cmpeq_epi8(here, _mm256_set1_epi8(0x1A)));
     const int n = kKeys > 0 ? kKeys : count;
-#pragma GCC unroll 4
+#pragma GCC unroll 6
     for (int k = 0; k < n; ++k) {
         const VectorKey& key = keys[k];
         flags = _mm256_or_si256(
@@ -84,6 +84,10 @@ ALMIKO_AVX2 CandidateBlock FindBlockAvx2(const FilterPlan& plan, const char* flo
             return Find<3>(plan, keys, floor, from, to);
         case 4:
             return Find<4>(plan, keys, floor, from, to);
+        case 5:
+            return Find<5>(plan, keys, floor, from, to);
+        case 6:
+            return Find<6>(plan, keys, floor, from, to);
         default:
             return Find<0>(plan, keys, floor, from, to);
     }

@@ -61,7 +61,25 @@ DayRuleSelector::DayRuleSelector(const CalendarDate& day)
         dayrule::kWeekdayCodes[static_cast<std::size_t>(((day.weekday % 7) + 7) % 7)];
     after_ = ">" + std::string(code);
     before_ = "<" + std::string(code);
-    filterKeys_ = {dayrule::kEasterPrefix, after_, before_};
+    filterKeys_ = {after_, before_};
+    // Most days of the year are out of an Easter rule's reach and need no key for it.
+    if (day.year >= dayrule::kFirstEasterYear && day.year <= dayrule::kLastEasterYear &&
+        day.month >= 1 && day.month <= 12 && day.day >= 1 &&
+        day.day <= DaysInMonth(day.year, day.month)) {
+        const dayline::DayMonth easter = dayrule::EasterSunday(day.year);
+        const long offset = dayrule::DayNumber(day.year, day.month, day.day) -
+                            dayrule::DayNumber(day.year, easter.month, easter.day);
+        if (offset >= -dayrule::kMostEasterOffset && offset <= dayrule::kMostEasterOffset) {
+            dayrule::DayRule rule;
+            rule.offset = static_cast<int>(offset);
+            easter_ = dayrule::RuleKey(rule).substr(0, 7);
+            filterKeys_.push_back(easter_);
+            if (offset == 0) {
+                easterZero_ = "PAAS-00";
+                filterKeys_.push_back(easterZero_);
+            }
+        }
+    }
 }
 
 bool DayRuleSelector::Selects(std::string_view line) const {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "almanac/clock.h"
 #include "almanac/dayfiles.h"
@@ -58,7 +59,8 @@ class DayTextWriter {
 class DayRuleSelector {
   public:
     // The rule keys' texts that every rule falling on day holds, for the scan's filter: the
-    // Easter prefix, and > and < before the day's weekday code.
+    // Easter rule of the day when it is within reach of Easter, and > and < before the day's
+    // weekday code.
     explicit DayRuleSelector(const CalendarDate& day);
     std::span<const std::string_view> FilterKeys() const { return filterKeys_; }
     // Whether the line's rule falls on the day.
@@ -68,8 +70,8 @@ class DayRuleSelector {
   private:
     CalendarDate day_;
     std::string dateKey_;
-    std::string after_, before_;
-    std::array<std::string_view, 3> filterKeys_;
+    std::string after_, before_, easter_, easterZero_;
+    std::vector<std::string_view> filterKeys_;
 };
 
 // The day another day's view shows: the date of dayKey (dd.mm.) in today's year, its weekday

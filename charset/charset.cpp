@@ -76,18 +76,27 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 std::string TerminalText(std::string_view text1252) {
-    std::string plain;
-    plain.reserve(text1252.size());
-    for (std::size_t i = 0; i < text1252.size(); ++i) {
-        const char c = text1252[i];
-        if (c == '\r' && i + 1 < text1252.size() && text1252[i + 1] == '\n')
+    std::string out;
+    out.reserve(text1252.size() + text1252.size() / 8);
+    const std::size_t size = text1252.size();
+    for (std::size_t i = 0; i < size;) {
+        // Printable ASCII, the bulk of any day text, goes over in runs.
+        std::size_t run = i;
+        while (run < size &&
+               ((text1252[run] >= 0x20 && text1252[run] < 0x7F) || text1252[run] == '\n'))
+            ++run;
+        out.append(text1252, i, run - i);
+        if (run == size)
+            break;
+        i = run;
+        const char c = text1252[i++];
+        if (c == '\r' && i < size && text1252[i] == '\n')
             continue;
         // A terminal is shown no control character of a day file but the line break and tab.
-        const bool kept =
-            c == '\n' || c == '\t' || IsTextCharacter1252(static_cast<unsigned char>(c));
-        plain += kept ? c : '?';
+        const bool kept = c == '\t' || IsTextCharacter1252(static_cast<unsigned char>(c));
+        AppendUtf8(out, kept ? CodePointOf1252(static_cast<unsigned char>(c)) : U'?');
     }
-    return Utf8From1252(plain);
+    return out;
 }
 
 }  // namespace charset

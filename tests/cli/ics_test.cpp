@@ -321,6 +321,20 @@ TEST_F(IcsTest, FilesChosen) {
     EXPECT_EQ(RunIcs({"today", "--files", "MUI"}).status, 2);
 }
 
+// The holidays and flag days are events of their own category, first as in the views; by
+// their extension they are chosen alone.
+TEST_F(IcsTest, HolidaysComeFirstUnderTheirOwnCategory) {
+    WriteFixture();
+    const std::vector<std::string> five = RunIcs({"ics", "2027"}).events;
+    Write("ALMIKO.JUH", " 06.12.0000  Itsen\xE4isyysp\xE4iv\xE4\r\n");
+    std::vector<std::string> expected = {
+        "20271206 | Itsen\u00e4isyysp\u00e4iv\u00e4 | Juhlap\u00e4iv\u00e4t"};
+    EXPECT_EQ(RunIcs({"ics", "--files", "juh", "2027"}).events, expected);
+    expected.insert(expected.end(), five.begin(), five.end());
+    EXPECT_EQ(RunIcs({"ics", "2027"}).events, expected);
+    EXPECT_EQ(RunIcs({"ics", "--files", "MUI,JUH", "2027"}).events.front(), expected.front());
+}
+
 // Copies are counted per text, however many other lines come between them (the counter's table
 // grows many times over here).
 TEST(CopyCounter, CountsEachTextsCopies) {

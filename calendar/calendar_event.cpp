@@ -101,7 +101,9 @@ class EventMaker {
             months.back().second.push_back(day.day);
         }
         char kind = 'R';
-        for (auto& [month, days] : months) {
+        for (auto& part : months) {
+            const int month = part.first;
+            std::vector<int>& days = part.second;
             std::sort(days.begin(), days.end());
             std::string byMonthDay;
             for (const int day : days)

@@ -21,7 +21,8 @@ DEADLINE = 60  # seconds: the longest any state may take to come about on a load
 
 FULL = {  # Thursday 24.12.2026
     "ALMIKO.MUI": " 24.12.0000  Joulukinkku uuniin & <b>kynttil\u00e4t</b>\r\n"
-                  " 00.00.VVV4  Kuntosali\r\n 00.00.KK24  Vuokra\r\n 25.12.0000  Ei t\u00e4n\u00e4\u00e4n\r\n",
+                  " 00.00.VVV4  Kuntosali\r\n 00.00.KK24  Vuokra\r\n 25.12.0000  Ei t\u00e4n\u00e4\u00e4n\r\n"
+                  " 20.12>TO    Joulun torstai\r\n PAAS-02     Ei jouluna\r\n",
     "ALMIKO.SYN": " 24.12.1950  Matti Meik\u00e4l\u00e4inen\r\n",
     "ALMIKO.NIM": " 24.12.0000  Aatami, Eeva\r\n",
     "ALMIKO.HIS": " 24.12.1914  Joulurauha\r\n",  # history and the word of the day are no reminders
@@ -46,7 +47,8 @@ HOLIDAY_BODIES = {
     "2026-12-06": "JUHLA- JA LIPUTUSP\u00c4IV\u00c4T:\n06.12. Itsen\u00e4isyysp\u00e4iv\u00e4",
 }
 SUMMARY = "T\u00e4n\u00e4\u00e4n on Torstai 24.12.2026"
-BODY = ("MUISTA:\n24.12. Joulukinkku uuniin & <b>kynttil\u00e4t</b>\n Kuntosali\n Vuokra\n\n"
+BODY = ("MUISTA:\n24.12. Joulukinkku uuniin & <b>kynttil\u00e4t</b>\n Kuntosali\n Vuokra\n"
+        "24.12. Joulun torstai\n\n"
         "SYNTYM\u00c4P\u00c4IV\u00c4T:\n24.12.1950 Matti Meik\u00e4l\u00e4inen\n\n"
         "NIMIP\u00c4IV\u00c4\u00c4NS\u00c4 VIETT\u00c4\u00c4:\n24.12. Aatami, Eeva")
 ESCAPED = BODY.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")

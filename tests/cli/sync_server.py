@@ -377,6 +377,23 @@ password = "{PASSWORD}"
     events = mirror()
     check(sorted(events) == ["Joulu", "Käyttäjän oma", "Liisa (1980)", "Loppiainen", "Perjantai"],
           "events after the 412: %s" % sorted(events))
+
+    # Rules for days that move go as the other entries do: a weekday rule a yearly repeat, an
+    # Easter rule its list of dates.
+    settings(server.url())
+    day_files(" 08.05>SU    Äitienpäivä\r\n PAAS-02     Pitkäperjantai\r\n")
+    result = sync()
+    check(result.returncode == 0 and "2 lisätty" in result.stdout,
+          "sync of the rules: %r %r" % (result.stdout, result.stderr))
+    events = mirror()
+    if "Äitienpäivä" in events and "Pitkäperjantai" in events:
+        check(shown(events["Äitienpäivä"])[1] ==
+              "FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14;BYMONTH=5",
+              "a weekday rule: %s" % (shown(events["Äitienpäivä"]),))
+        dates = [d.dt for r in events["Pitkäperjantai"]["RDATE"] for d in r.dts]
+        check(len(dates) == 21 and dates[0].year == year, "an Easter rule's dates: %s" % dates)
+    else:
+        check(False, "the rules on the server: %s" % sorted(events))
     server.stop()
 
 if failures:

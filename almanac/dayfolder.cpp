@@ -107,12 +107,19 @@ constexpr std::size_t kMaxGivenListBytes = 4096;
 void GiveLaterFiles(const std::string& folder, const std::string& samples) {
     const std::string listPath = Joined(folder, kGivenListName);
     std::string list;
-    if (const auto read = files::ReadRegularFile(listPath, kMaxGivenListBytes))
+    if (const auto read = files::ReadRegularFile(listPath, kMaxGivenListBytes)) {
+        // A list this long is none of ours: it is left as it is, and nothing is given.
+        if (read->cut)
+            return;
         list = read->bytes;
+    }
     const auto listed = [&list](std::string_view name) {
         for (std::string_view rest = list; !rest.empty();) {
             const std::size_t newline = rest.find('\n');
-            if (rest.substr(0, newline) == name)
+            std::string_view line = rest.substr(0, newline);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            if (line == name)
                 return true;
             rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
         }

@@ -491,6 +491,21 @@ TEST_F(DayFolderTest, LaterFileIsGivenOnceToAFolderThatExists) {
     EXPECT_EQ(Content(own / "ALMIKO.JUH"), "oma\n");
     EXPECT_EQ(Content(own / ".almiko-annetut"), "ALMIKO.XYZ\nALMIKO.JUH\n");
 
+    // A list saved by a Windows editor still names it; a list far too long for ours is left
+    // alone, and nothing is given.
+    const fs::path edited = root_ / "edited/almiko";
+    fs::create_directories(edited);
+    std::ofstream(edited / ".almiko-annetut") << "ALMIKO.JUH\r\n";
+    ASSERT_TRUE(almanac::PrepareUserFolder(edited.string(), samples.string()));
+    EXPECT_FALSE(fs::exists(edited / "ALMIKO.JUH"));
+    const fs::path huge = root_ / "huge/almiko";
+    fs::create_directories(huge);
+    const std::string longList(5000, 'x');
+    std::ofstream(huge / ".almiko-annetut") << longList;
+    ASSERT_TRUE(almanac::PrepareUserFolder(huge.string(), samples.string()));
+    EXPECT_FALSE(fs::exists(huge / "ALMIKO.JUH"));
+    EXPECT_EQ(Content(huge / ".almiko-annetut"), longList);
+
     // A name only like it in the list (another case, a longer line) gives the file all the same.
     const fs::path near = root_ / "near/almiko";
     fs::create_directories(near);

@@ -136,7 +136,9 @@ ScanOutcome FastScan::Run() {
         std::memset(area + n, 0, kFilterOverread);
         kept = 0;
         const char* open = nullptr;  // start of the text to keep for the next chunk
-        if (plain_) {
+        // A chunk read plain is done with even when the keys narrow in it.
+        const bool plainChunk = plain_;
+        if (plainChunk) {
             const Pass pass = FeedWhole(from, end);
             if (pass.result != FeedResult::More)
                 return OutcomeOf(pass.result);
@@ -150,7 +152,7 @@ ScanOutcome FastScan::Run() {
                 open = pass.rest;
             from = pass.rest;
         }
-        if (!plain_ && !inLongLine) {
+        if (!plainChunk && !inLongLine) {
             const Pass pass = ScanLines(from, end);
             if (pass.result != FeedResult::More)
                 return OutcomeOf(pass.result);

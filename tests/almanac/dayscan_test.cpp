@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "almanac/dayscan_filter.h"
 #include "almanac/dayscan_paths.h"
+#include "charset/charset.h"
 #include "reference/reference_scan.h"
 
 namespace almanac {
@@ -480,6 +483,77 @@ TEST_F(DayScanTest, RandomFilesAgreeWithTheReference) {
                             "random round " + std::to_string(round));
         if (HasFatalFailure())
             return;
+    }
+}
+
+// A sink that takes every piece until its narrowAt-th, then only those holding KEY, and tells
+// the scan so; whether and where the scan narrows, it never misses a piece the sink wants.
+class NarrowingSink final : public SelectedLineSink {
+  public:
+    explicit NarrowingSink(std::size_t narrowAt) : narrowAt_(narrowAt) {}
+    bool SelectedLine(std::string_view line, int countedLength) override {
+        ++seen_;
+        std::string upper(line);
+        for (char& c : upper) c = charset::Upper1252(c);
+        if (!narrowed_ || upper.find("KEY") != std::string::npos)
+            lines.push_back({std::string(line), countedLength});
+        if (!narrowed_ && lines.size() >= narrowAt_) {
+            narrowed_ = true;
+            told_ = false;
+        }
+        return true;
+    }
+    std::optional<std::span<const std::string_view>> NarrowedKeys() override {
+        if (!narrowed_ || told_)
+            return std::nullopt;
+        told_ = true;
+        return std::span<const std::string_view>(keys_);
+    }
+    std::vector<reference::Piece> lines;
+
+  private:
+    std::size_t narrowAt_;
+    std::size_t seen_ = 0;
+    bool narrowed_ = false;
+    bool told_ = true;
+    const std::string_view keys_[1] = {"KEY"};
+};
+
+TEST_F(DayScanTest, KeysNarrowedWhileTheScanGoesOn) {
+    std::mt19937 random(5);
+    const std::vector<std::string> pieces = {"KEY",      "key", "K",    "EY",          "\r",
+                                             "\n",       "\n",  "\r\n", "\x00"s,       "\xE4",
+                                             "\xC3\xA4", "a",   "bb",   "\xE2\x82\xAC"};
+    for (int round = 0; round < 60; ++round) {
+        std::string content;
+        const int count =
+            std::uniform_int_distribution<int>(0, round % 3 == 0 ? 4000 : 300)(random);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 60 == 0)
+                content += Repeat('a', random() % 1500);
+            content += pieces[random() % pieces.size()];
+        }
+        const std::string path = Write(content);
+        const std::string_view everything[] = {std::string_view()};
+        const reference::Result all = reference::ScanFile(path, everything);
+        const std::size_t narrowAt = random() % (all.selected.size() + 1) + 1;
+        std::vector<reference::Piece> expected;
+        for (const reference::Piece& piece : all.selected) {
+            std::string upper = piece.text;
+            for (char& c : upper) c = charset::Upper1252(c);
+            if (expected.size() < narrowAt || upper.find("KEY") != std::string::npos)
+                expected.push_back(piece);
+        }
+        for (const ScanTuning& t : TuningsFor(content.size())) {
+            NarrowingSink sink(narrowAt);
+            dayscan::ScanDayFileTuned(path.c_str(), everything, sink, t);
+            ASSERT_EQ(sink.lines, expected)
+                << "round " << round << " path " << dayscan::PathName(t.path) << " chunk "
+                << t.chunkSize << " carry " << t.carryLimit << " narrowed at " << narrowAt
+                << "\n got\n"
+                << Describe(sink.lines) << " expected\n"
+                << Describe(expected);
+        }
     }
 }
 

@@ -462,10 +462,11 @@ TEST_F(DayScanTest, RandomFilesAgreeWithTheReference) {
         "KEY",   "key",     "K",      "EY",         "\r",           "\n",           "\r\n",
         "\x00"s, "\xE4",    "\xC4",   "\xC3\xA4",   "\xEF\xBB\xBF", " 05.03.",      "VVV3",
         "KK 5",  "a",       "bb",     "\x9A",       "\xFF",         "\xE2\x82\xAC", "\x1A",
-        "KE\rY", "K\rEY\n", "\r\r\n", "\xC3\xA4jy", "\xE4JY",       "\xC3\x84J"};
+        "KE\rY", "K\rEY\n", "\r\r\n", "\xC3\xA4jy", "\xE4JY",       "\xC3\x84J",    ">MA",
+        "<ma",   "=MA",     ">M"};
     const std::vector<std::vector<std::string_view>> keySets = {
-        {"KEY"}, {"05.03.", "VVV3", "KK 5"}, {"\xC4", "E"}, {"A"}, {"\x8A\x9F", "Y\xC4"},
-        {"Y"},   {"\xC4JY", "KEY"}};
+        {"KEY"}, {"05.03.", "VVV3", "KK 5"}, {"\xC4", "E"},        {"A"}, {"\x8A\x9F", "Y\xC4"},
+        {"Y"},   {"\xC4JY", "KEY"},          {">MA", "<MA", "KEY"}};
     for (int round = 0; round < 300; ++round) {
         std::string content;
         const int count =
@@ -575,7 +576,8 @@ TEST(DayScanFilter, EveryFilterFlagsTheSamePositions) {
         {"KEY OF SIXTY-FOUR BYTES, ANCHORED ON ITS LAST ONE AT OFFSET 63 K"},
         {"KEYS ACROSS SIXTY-FOUR BYTES ARE ANCHORED WITHIN THE FIRST SIXTY-FOUR ONLY"},
         {"P\xC4IV\xC4", "\x9F\x8E"},
-        {"???", "K?Y"}};
+        {"???", "K?Y"},
+        {">MA", "<MA", "05.03."}};
     std::mt19937 random(7);
     const std::string alphabet =
         "KEYkey \r\n\x1A\x00\xE4\xC4\x8A\x9A\x9F\xFF.053VK?\xC3\xA4\x84\xC5\xB8\xBD\xBE\xE2"s;

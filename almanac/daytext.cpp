@@ -14,13 +14,15 @@
 namespace almanac {
 
 std::string CopyField(std::string_view src, std::size_t start, std::size_t length) {
-    if (start >= src.size())
-        return {};
-    return std::string(src.substr(start, length));
+    return start >= src.size() ? std::string() : std::string(src.substr(start, length));
 }
 
 namespace {
 constexpr const char* kLineEnd = "\r\n";
+
+std::string_view Field(std::string_view src, std::size_t start, std::size_t length) {
+    return start >= src.size() ? std::string_view() : src.substr(start, length);
+}
 }  // namespace
 
 bool DayTextWriter::Add(const DayFile& file, std::string_view line, int countedLength,
@@ -37,15 +39,16 @@ bool DayTextWriter::Add(const DayFile& file, std::string_view line, int countedL
     if (!ruleDate.empty()) {
         result_ += ruleDate;
     } else {
-        const std::string date = CopyField(line, kDateColumn, kDateWidth);
+        // The fields as CopyField gives them, without a copy of their own.
+        const std::string_view date = Field(line, kDateColumn, kDateWidth);
         if (date != kNoDate)
             result_ += date;
-        const std::string year = CopyField(line, kYearColumn, kYearWidth);
+        const std::string_view year = Field(line, kYearColumn, kYearWidth);
         if (year != kNoYear && year != weeklyKey_ && year != monthlyKey_)
             result_ += year;
     }
     result_ += ' ';
-    result_.append(CopyField(line, kTextColumn, kLineLimit + 1));
+    result_ += Field(line, kTextColumn, kLineLimit + 1);
     result_ += kLineEnd;
     // The total stays far below the 16-bit limit: it is under 8000 here and a piece counts at
     // most 1024.

@@ -40,7 +40,7 @@ constexpr OptionRow kOptions[] = {
     {{"--once"}, "--once", "notify vain, jos tämän päivän ilmoitusta ei ole vielä lähetetty"_ansi},
     {{"--files", {}, true},
      "--files LISTA",
-     "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
+     "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki)"_ansi},
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
     {{"--dry-run"}, "--dry-run", "sync ja import vain kertovat, mitä tekisivät"_ansi},
     {{"--calendars"}, "--calendars", "sync: palvelimen kalenterit ja niiden osoitteet"_ansi},

@@ -15,6 +15,7 @@
 #include "almanac/dayscan.h"
 #include "almanac/daytext.h"
 #include "calendar/calendar_event.h"
+#include "calendar/ics_export.h"
 #include "charset/literal.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -90,9 +91,9 @@ class Notes {
 // Turns the lines of one day file into events and writes each as soon as it is made.
 class FileExport final : public almanac::SelectedLineSink {
   public:
-    FileExport(const Context& context, std::size_t file, const calendar::Span& span,
-               const icaltimetype& stamp)
-        : context_(context), file_(file), span_(span), stamp_(stamp), notes_(context, file) {}
+    FileExport(const Context& context, std::size_t file, const calendar::IcsExport& exporter,
+               const calendar::Span& span)
+        : context_(context), file_(file), exporter_(exporter), span_(span), notes_(context, file) {}
 
     bool SelectedLine(std::string_view line, int countedLength) override {
         const int number = line_;
@@ -117,14 +118,10 @@ class FileExport final : public almanac::SelectedLineSink {
         // The same line written twice is two entries: each copy is told apart by its place
         // among the copies, which lines added or removed elsewhere do not change.
         const calendar::Entry entry{file_, line, copies_.Next(line)};
-        const calendar::EntryEvents made = calendar::BuildEvents(entry, span_, stamp_);
-        for (const calendar::Component& event : made.events) {
-            char* text = icalcomponent_as_ical_string_r(event.get());
-            context_.out << text;
-            icalmemory_free_buffer(text);
-        }
-        for (const calendar::LeftOut cause : made.leftOut)
-            notes_.Add(cause, number, Why(cause, line));
+        events_.clear();
+        const std::vector<calendar::LeftOut> leftOut = exporter_.AppendEvents(entry, events_);
+        context_.out << events_;
+        for (const calendar::LeftOut cause : leftOut) notes_.Add(cause, number, Why(cause, line));
         return true;
     }
 
@@ -146,9 +143,10 @@ class FileExport final : public almanac::SelectedLineSink {
 
     const Context& context_;
     std::size_t file_;
+    const calendar::IcsExport& exporter_;
     const calendar::Span& span_;
-    const icaltimetype& stamp_;
     Notes notes_;
+    std::string events_;
     calendar::CopyCounter copies_;
     int line_ = 1;
     bool continued_ = false;
@@ -187,27 +185,18 @@ int Ics(const Context& context, std::span<const std::string> operands) {
     }
 
     // The calendar's own lines come first, the events as they are made, then its end.
-    const calendar::Component envelope = calendar::NewCalendar();
-    char* whole = icalcomponent_as_ical_string_r(envelope.get());
-    std::string_view text = whole;
-    constexpr std::string_view kEnd = "END:VCALENDAR\r\n";
-    if (text.ends_with(kEnd))
-        text.remove_suffix(kEnd.size());
-    context.out << text;
-    icalmemory_free_buffer(whole);
-
-    const icaltimetype stamp =
-        icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
+    const calendar::IcsExport exporter(span, std::time(nullptr));
+    context.out << exporter.Head();
     const std::string_view everyLine[] = {std::string_view()};
     for (const std::size_t file : files) {
-        FileExport sink(context, file, span, stamp);
+        FileExport sink(context, file, exporter, span);
         const std::string path = almanac::DayFilePath(context.folder, almanac::DayFileTable[file]);
         // A file that is there but may not be read: none of its entries is in the export.
         if (almanac::ScanDayFile(path.c_str(), everyLine, sink) == almanac::ScanOutcome::Missing &&
             !files::OpenRegularFile(path) && (errno == EACCES || errno == EPERM))
             ReportFailure(context, kUnreadable, path, errno);
     }
-    context.out << kEnd;
+    context.out << calendar::kCalendarEnd;
     return kSuccess;
 }
 

@@ -31,8 +31,10 @@ constexpr const char* kApplication = "Almiko";
 constexpr const char* kIcon = "almiko";
 constexpr std::string_view kDefaultTime = "08:00";
 
-// What the notification holds, in this order: the user's own reminders first.
+// What the notification holds, in this order: the user's own reminders first, then a holiday or
+// a flag day (the flag to raise).
 constexpr std::size_t kReminderFiles[] = {almanac::IndexOf(almanac::DayFileKind::Reminders),
+                                          almanac::IndexOf(almanac::DayFileKind::Holidays),
                                           almanac::IndexOf(almanac::DayFileKind::Birthdays),
                                           almanac::IndexOf(almanac::DayFileKind::NameDays)};
 

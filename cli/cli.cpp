@@ -113,7 +113,7 @@ constexpr std::string_view kUsageHead =
 constexpr std::string_view kEndOfOptions = "päättää valitsimet (SANA voi alkaa viivalla)"_ansi;
 constexpr std::string_view kUsageFoot =
     "Päivätiedostot luetaan kansiosta, joka annetaan valitsimella -d; muuten nykyisestä\n"
-    "kansiosta, jos siinä on jokin päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN);\n"
+    "kansiosta, jos siinä on jokin päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN, .JUH);\n"
     "muuten omasta kansiosta $XDG_DATA_HOME/almiko (~/.local/share/almiko).\n"_ansi;
 
 constexpr std::string_view kNoCommand = "komento puuttuu";

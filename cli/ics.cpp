@@ -27,7 +27,7 @@ namespace {
 
 // UTF-8, as every usage error.
 constexpr std::string_view kUnknownFile =
-    "--files: päivätiedosto on NIM, HIS, SYN, MUI tai SAN, ei ";
+    "--files: päivätiedosto on NIM, HIS, SYN, MUI, SAN tai JUH, ei ";
 constexpr std::string_view kEmptyName = "tyhjä nimi";
 constexpr std::string_view kBadYear = "Vuoden pitää olla luku 1583–2999.\n"_ansi;
 constexpr std::string_view kNotThisYear = " ei ole vuonna "_ansi;

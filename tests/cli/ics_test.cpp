@@ -312,16 +312,16 @@ TEST_F(IcsTest, FilesChosen) {
         const Export run = RunIcs({"ics", "--files", list});
         EXPECT_EQ(run.status, 2) << list;
         EXPECT_TRUE(run.events.empty()) << list;
-        EXPECT_NE(run.err.find("--files: p\u00e4iv\u00e4tiedosto on NIM, HIS, SYN, MUI tai SAN"),
+        EXPECT_NE(run.err.find("--files: p\u00e4iv\u00e4tiedosto on NIM, HIS, SYN, MUI, SAN tai JUH"),
                   std::string::npos)
             << list;
     }
     // An empty name is told as one, not as nothing after the list.
     for (const char* list : {"", "MUI,", ",SYN"})
-        EXPECT_NE(RunIcs({"ics", "--files", list}).err.find("SAN, ei tyhj\u00e4 nimi\n"),
+        EXPECT_NE(RunIcs({"ics", "--files", list}).err.find("JUH, ei tyhj\u00e4 nimi\n"),
                   std::string::npos)
             << list;
-    EXPECT_NE(RunIcs({"ics", "--files", "MUI,XYZ"}).err.find("SAN, ei XYZ\n"), std::string::npos);
+    EXPECT_NE(RunIcs({"ics", "--files", "MUI,XYZ"}).err.find("JUH, ei XYZ\n"), std::string::npos);
     EXPECT_EQ(RunIcs({"today", "--files", "MUI"}).status, 2);
 }
 

@@ -4,10 +4,11 @@
 
 #include "almanac/dayfiles.h"
 #include "almanac/dayfolder.h"
-#include "system/failure_report.h"
-#include "system/winexec.h"
+#include "charset/charset.h"
 #include "resources/ids.h"
 #include "shell/globals.h"
+#include "system/failure_report.h"
+#include "system/winexec.h"
 
 namespace {
 
@@ -48,6 +49,16 @@ std::string FileArgument() {
 
 }  // namespace
 
+std::string EditorFailedText(std::string_view why) {
+    std::string reason = charset::Utf8To1252(why);
+    if (reason.empty())
+        return kEditorFailed;
+    reason.front() = charset::Upper1252(reason.front());
+    if (!reason.ends_with('.'))
+        reason += '.';
+    return std::string(kEditorFailed) + "\n" + reason;
+}
+
 TEditFilesDialog::TEditFilesDialog(TWindowsObject* parent, TResourceId name)
     : TDialog(parent, name) {
     NameDays = new TRadioButton(this, ID_NAMEDAYS);
@@ -84,7 +95,7 @@ void TEditFilesDialog::IDOpenEditor(TMessage&) {
     if (WinExec(commandLine.c_str(), SW_SHOW) < kFirstSuccess) {
         platform::ReportFailure("editoria ei voitu käynnistää", commandLine,
                                 platform::LastStartError());
-        MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK);
+        MessageBox(HWindow, EditorFailedText(platform::LastStartError()).c_str(), "Virhe", MB_OK);
     }
     CloseWindow(IDOK);
 }

@@ -10,11 +10,11 @@
 #include "almanac/dayfolder.h"
 #include "almanac/daytext.h"
 #include "almanac/typeddate.h"
-#include "system/failure_report.h"
 #include "resources/ids.h"
 #include "shell/editfiles.h"
 #include "shell/settings.h"
 #include "shell/worldclockdlg.h"
+#include "system/failure_report.h"
 
 namespace {
 
@@ -139,9 +139,10 @@ void TAlmanacWindow::SetupWindow() {
     // An editor that fails in its first seconds is reported as one that could not start. The
     // dialog that started it has closed by then; the message belongs to this window.
     platform::SetStartFailureHandler([this](const platform::StartFailure& failure) {
-        platform::ReportFailure("editori päättyi heti virheeseen", failure.command,
-                                platform::DescribeEnd(failure.status));
-        MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK);
+        const std::string why = platform::DescribeEnd(failure.status);
+        platform::ReportFailure("editori päättyi heti virheeseen", failure.command, why);
+        MessageBox(HWindow, EditorFailedText("editori päättyi heti virheeseen: " + why).c_str(),
+                   "Virhe", MB_OK);
     });
     FormatDate(TodayText, almanac::kLongDate);
     DateLine->SetText(TodayText.c_str());

@@ -11,11 +11,11 @@
 
 #include "charset/charset.h"
 #include "charset/literal.h"
-#include "system/failure_report.h"
-#include "system/profile.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
 #include "shell/settings.h"
+#include "system/failure_report.h"
+#include "system/profile.h"
 #include "tests/shell/fixture.h"
 
 namespace shelltest {
@@ -256,7 +256,9 @@ TEST_F(EditFilesTest, EditorThatCannotStartIsReported) {
     EditFile(0, ID_OPENEDITOR, [&seen] { AnswerMessageBox(IDOK, &seen); });
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(seen.caption, "Virhe");
-    EXPECT_EQ(seen.text, "Tapahtui jokin virhe!");
+    // The first line as it always was, the reason under it.
+    EXPECT_EQ(seen.text, "Tapahtui jokin virhe!\n" +
+                             charset::Utf8To1252(platform::SystemErrorText(ENOENT)) + ".");
     EXPECT_EQ(seen.type, MB_OK) << "no icon";
     // Standard error names the command line and the system's reason, on one line.
     EXPECT_EQ(said, "almiko: editoria ei voitu käynnistää: " + editor +
@@ -298,7 +300,8 @@ TEST_F(EditFilesTest, EditorThatFailsAtOnceIsReported) {
               "almiko: editori päättyi heti virheeseen: /bin/sh -c \"exit 4\"  ALMIKO.SYN: "
               "poistumiskoodi 4\n");
     EXPECT_EQ(seen.caption, "Virhe");
-    EXPECT_EQ(seen.text, "Tapahtui jokin virhe!");
+    EXPECT_EQ(seen.text,
+              "Tapahtui jokin virhe!\nEditori p\xE4\xE4ttyi heti virheeseen: poistumiskoodi 4.");
     EXPECT_EQ(seen.type, MB_OK);
 
     app_.reset();

@@ -1,8 +1,8 @@
 // A help document of any bytes made into the page the viewer is given: no crash, the page stays
 // within the viewer's limits, counted here again the way the viewer reads a page (its tag names,
-// its attribute values, its words, its table columns, its tables, rows and cells), and the real
-// viewer lays it out and draws it (on the display run-all.sh starts) within the run's time limit
-// for one input.
+// its attribute values, its words, its table columns, its tables, rows and cells, its UTF-8).
+// The real viewer lays such pages out under a watchdog in the window framework's tests
+// (tests/platform/help_tests.cpp).
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "charset/charset.h"
 #include "fuzz/fuzz_file.h"
-#include "platform/help_layout.h"
 #include "system/help_document.h"
 
 namespace {
@@ -66,6 +66,7 @@ void Check(bool holds) {
 void CheckPage(const std::string& page) {
     Check(page.size() <= platform::kMaxHelpPageBytes);
     Check(page.find('\0') == std::string::npos);
+    Check(charset::IsValidUtf8(page));
     std::size_t elements = 0, run = 0, bodies = 0;
     int columns = 0, depth = 0;
     bool pre = false;
@@ -153,8 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return dir;
     }();
     const std::string_view document(reinterpret_cast<const char*>(data), size);
-    const std::string page = platform::SafeHelpPage(document, folder);
-    CheckPage(page);
-    platform::LayOutHelpPage(page);
+    CheckPage(platform::SafeHelpPage(document, folder));
     return 0;
 }

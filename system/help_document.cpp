@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/charset.h"
 #include "files/read.h"
 
 namespace platform {
@@ -282,6 +283,27 @@ std::string Rebuilt(std::string_view name, const std::vector<Attribute>& attribu
 // the page it is a share of, each time the viewer lays it out again.
 std::string KeepPixels(const Attribute& attribute) {
     return IsSize(attribute.value) ? attribute.value : std::string();
+}
+
+// The document as valid UTF-8: a byte that starts no valid sequence is taken as Windows-1252,
+// as the viewer shows such bytes. The viewer steps over a multi-byte character by the length its
+// first byte promises, and one cut short at the end of the page takes it past the page's end.
+std::string ValidUtf8(std::string_view html) {
+    std::string valid;
+    valid.reserve(html.size());
+    for (std::size_t at = 0; at < html.size();) {
+        const auto lead = static_cast<unsigned char>(html[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4 && at + length <= html.size() &&
+                            charset::IsValidUtf8(html.substr(at, length)))) {
+            valid.append(html.substr(at, length));
+            at += length;
+        } else {
+            valid += charset::Utf8From1252(html.substr(at, 1));
+            ++at;
+        }
+    }
+    return valid;
 }
 
 // Whether text starts with an entity: a name or '#' and a number, then ';'.
@@ -601,7 +623,8 @@ bool IsSafeHelpImage(const std::string& path) {
 std::string SafeHelpPage(std::string_view html, const std::string& folder,
                          std::vector<std::string>* pictures) {
     // The viewer reads a page up to its first NUL.
-    html = html.substr(0, html.find('\0'));
+    const std::string valid = ValidUtf8(html.substr(0, html.find('\0')));
+    html = valid;
     BoundedPage page(std::min(html.size(), kMaxHelpPageBytes));
     std::size_t at = 0;
     while (at < html.size()) {

@@ -56,7 +56,8 @@ bool IsSafeHelpImage(const std::string& path);
 // table at the left; the structure is rebuilt as the viewer can lay it out: each table ends
 // (closed at the end of the page), rows and cells stand only inside a table, each cell and row
 // ends before the next, a table inside a table stands in a cell, one body; an '&' that does not
-// start an entity (a name or "#" and a number, then ';', before the next tag) is written "&amp;"; a
+// start an entity (a name or "#" and a number, then ';', before the next tag) is written "&amp;";
+// bytes that are no UTF-8 are taken as Windows-1252 and written in UTF-8; a
 // tag with a '<' inside is left out; the page ends at its first NUL or where it would pass one
 // of the limits above (a picture past the pixel limit becomes its alt text). Everything else
 // stays as it is. pictures, when given, receives the paths of the pictures let through.

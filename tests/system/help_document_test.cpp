@@ -322,6 +322,12 @@ TEST(HelpPageStructure, TablesEndAndRowsAndCellsStayInsideThem) {
          "<table align=\"left\"><tr><td><table "
          "align=\"left\"><tr><td>x</td></tr></table>y</td></tr></table>"},
         {"<BODY bgcolor=red>a<body text=blue>b<Body>", "<BODY bgcolor=red>ab"},
+        // Bytes that are no UTF-8 are Windows-1252: the viewer steps over a character by the
+        // length its first byte promises, past the end of the page.
+        {"a\xE4", "a\xC3\xA4"},
+        {"<p>P\xC3\xA4iv\xE4 \xFF\xC3", "<p>P\xC3\xA4iv\xC3\xA4 \xC3\xBF\xC3\x83"},
+        {"\xE2\x82\xAC \xE2\x82 \xF0\x9F\x98\x80",
+         "\xE2\x82\xAC \xC3\xA2\xE2\x80\x9A \xF0\x9F\x98\x80"},
         // A tag the page ends in would take in the tags that close it.
         {"<table><tr><td>a<img src=x", "<table align=\"left\"><tr><td>a</td></tr></table>"},
     };

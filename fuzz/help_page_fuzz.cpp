@@ -1,8 +1,8 @@
 // A help document of any bytes made into the page the viewer is given: no crash, the page stays
 // within the viewer's limits, counted here again the way the viewer reads a page (its tag names,
 // its attribute values, its words, its table columns, its tables, rows and cells, its UTF-8).
-// The real viewer lays such pages out under a watchdog in the window framework's tests
-// (tests/platform/help_tests.cpp).
+// And the real viewer lays it out and draws it (on the display run-all.sh starts) within the
+// run's time limit for one input, which is the watchdog: a page it takes longer on is a hang.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "charset/charset.h"
 #include "fuzz/fuzz_file.h"
+#include "platform/help_layout.h"
 #include "system/help_document.h"
 
 namespace {
@@ -154,6 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return dir;
     }();
     const std::string_view document(reinterpret_cast<const char*>(data), size);
-    CheckPage(platform::SafeHelpPage(document, folder));
+    const std::string page = platform::SafeHelpPage(document, folder);
+    CheckPage(page);
+    platform::LayOutHelpPage(page);
     return 0;
 }

@@ -326,14 +326,17 @@ struct OpenTable {
 };
 
 // The structure the viewer is given: tables that each end, rows and cells only inside them, one
-// body.
+// body, preformatted text that ends.
 struct Structure {
     std::vector<OpenTable> tables;
     bool body = false;
+    // In preformatted text, which the page does not end in: the viewer reads past the end of a
+    // page whose preformatted text ends in a blank or a line break.
+    bool pre = false;
 
     // The tags that close everything open, innermost first.
     std::string Closing() const {
-        std::string tags;
+        std::string tags = pre ? "</pre>" : "";
         for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
             if (!table->cell.empty())
                 tags += "</" + table->cell + ">";
@@ -366,11 +369,11 @@ class BoundedPage {
             const bool escaped = c == '&' && !EntityAt(text.substr(at + 1));
             const std::string_view written = escaped ? "&amp;" : text.substr(at, 1);
             const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
-            if (pre_ ? c == '\n' : blank) {
+            if (structure_.pre ? c == '\n' : blank) {
                 run_ = 0;
                 line_ = 0;
             } else {
-                const std::size_t width = pre_ && c == '\t' ? 8 : written.size();
+                const std::size_t width = structure_.pre && c == '\t' ? 8 : written.size();
                 run_ += width;
                 line_ += width;
                 // A word or a line of preformatted text longer than a few words can be wider
@@ -461,7 +464,7 @@ class BoundedPage {
         elements_ += added;
         ++elements_;
         run_ = 0;
-        if (!pre_)
+        if (!structure_.pre)
             line_ = 0;
         // The cell made for a table inside a table is one of its row's.
         if (before.ends_with("<td>") && before.find("<tr>") == std::string::npos &&
@@ -520,10 +523,10 @@ class BoundedPage {
             if (!Wide())
                 return End();
         } else if (name == "pre") {
-            pre_ = true;
+            after.pre = true;
             line_ = 0;
         } else if (name == "/pre") {
-            pre_ = false;
+            after.pre = false;
         }
         if (!FitsWith(before.size() + tag.size(), after))
             return End();
@@ -575,7 +578,6 @@ class BoundedPage {
     std::size_t wide_ = 0;
     int columns_ = 0;
     Structure structure_;
-    bool pre_ = false;
 };
 
 }  // namespace

@@ -55,7 +55,8 @@ bool IsSafeHelpImage(const std::string& path);
 // Table cells, tables and fonts are rebuilt with the attributes the viewer takes safely, every
 // table at the left; the structure is rebuilt as the viewer can lay it out: each table ends
 // (closed at the end of the page), rows and cells stand only inside a table, each cell and row
-// ends before the next, a table inside a table stands in a cell, one body; an '&' that does not
+// ends before the next, a table inside a table stands in a cell, one body, preformatted text
+// closed at the end of the page; an '&' that does not
 // start an entity (a name or "#" and a number, then ';', before the next tag) is written "&amp;";
 // bytes that are no UTF-8 are taken as Windows-1252 and written in UTF-8; a
 // tag with a '<' inside is left out; the page ends at its first NUL or where it would pass one

@@ -188,9 +188,9 @@ TEST(HelpPageBounds, ThePageEndsWhereItWouldPassALimit) {
         {"<p>" + word + "<b>x", "<p>" + word + "<b>x"},
         // Preformatted text is one word up to a tag or a line break; a tab counts eight.
         {"<pre>" + std::string(platform::kMaxHelpWordBytes - 8, ' ') + "\t\nx",
-         "<pre>" + std::string(platform::kMaxHelpWordBytes - 8, ' ') + "\t\nx"},
+         "<pre>" + std::string(platform::kMaxHelpWordBytes - 8, ' ') + "\t\nx</pre>"},
         {"<pre>" + std::string(platform::kMaxHelpWordBytes - 7, ' ') + "\t\nx",
-         "<pre>" + std::string(platform::kMaxHelpWordBytes - 7, ' ')},
+         "<pre>" + std::string(platform::kMaxHelpWordBytes - 7, ' ') + "</pre>"},
         {"<table>" + row + "<tr><td>y",
          "<table align=\"left\">" + rowShown + "</td></tr><tr><td>y" + close},
         {"<table>" + row + "<td>y", "<table align=\"left\">" + rowShown + close},
@@ -328,6 +328,10 @@ TEST(HelpPageStructure, TablesEndAndRowsAndCellsStayInsideThem) {
         {"<p>P\xC3\xA4iv\xE4 \xFF\xC3", "<p>P\xC3\xA4iv\xC3\xA4 \xC3\xBF\xC3\x83"},
         {"\xE2\x82\xAC \xE2\x82 \xF0\x9F\x98\x80",
          "\xE2\x82\xAC \xC3\xA2\xE2\x80\x9A \xF0\x9F\x98\x80"},
+        // The viewer reads past the end of a page whose preformatted text ends in a blank.
+        {"<pre>x\n", "<pre>x\n</pre>"},
+        {"<PRE>x \t</pre>y<pre>", "<PRE>x \t</pre>y<pre></pre>"},
+        {"<table><tr><td><pre>x ", "<table align=\"left\"><tr><td><pre>x </pre></td></tr></table>"},
         // A tag the page ends in would take in the tags that close it.
         {"<table><tr><td>a<img src=x", "<table align=\"left\"><tr><td>a</td></tr></table>"},
     };

@@ -1,6 +1,8 @@
-// A help document of any bytes made into the page the viewer is given: no crash, and the page
-// stays within the viewer's limits, counted here again the way the viewer reads a page (its tag
-// names, its attribute values, its words, its table columns).
+// A help document of any bytes made into the page the viewer is given: no crash, the page stays
+// within the viewer's limits, counted here again the way the viewer reads a page (its tag names,
+// its attribute values, its words, its table columns, its tables, rows and cells, its UTF-8).
+// And the real viewer lays it out and draws it (on the display run-all.sh starts) within the
+// run's time limit for one input, which is the watchdog: a page it takes longer on is a hang.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -9,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "charset/charset.h"
 #include "fuzz/fuzz_file.h"
+#include "platform/help_layout.h"
 #include "system/help_document.h"
 
 namespace {
@@ -63,7 +67,8 @@ void Check(bool holds) {
 void CheckPage(const std::string& page) {
     Check(page.size() <= platform::kMaxHelpPageBytes);
     Check(page.find('\0') == std::string::npos);
-    std::size_t elements = 0, run = 0;
+    Check(charset::IsValidUtf8(page));
+    std::size_t elements = 0, run = 0, bodies = 0;
     int columns = 0, depth = 0;
     bool pre = false;
     std::size_t at = 0;
@@ -99,10 +104,16 @@ void CheckPage(const std::string& page) {
             Check(++depth <= platform::kMaxHelpTableDepth);
             columns = 0;
         } else if (name == "/table") {
-            depth = std::max(0, depth - 1);
+            Check(--depth >= 0);
         } else if (name == "tr" || name == "/tr") {
+            Check(depth > 0);
             columns = 0;
+        } else if (name == "/td" || name == "/th") {
+            Check(depth > 0);
+        } else if (name == "body") {
+            Check(++bodies == 1);
         } else if (name == "td" || name == "th") {
+            Check(depth > 0);
             const std::optional<std::string> span = ViewerAttribute(attributes, "colspan");
             const int count = span ? std::atoi(span->c_str()) : 1;
             Check(count >= 1);
@@ -125,6 +136,8 @@ void CheckPage(const std::string& page) {
         }
         at = close == std::string::npos ? page.size() : close + 1;
     }
+    // Every table ends.
+    Check(depth == 0);
 }
 
 }  // namespace
@@ -142,6 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return dir;
     }();
     const std::string_view document(reinterpret_cast<const char*>(data), size);
-    CheckPage(platform::SafeHelpPage(document, folder));
+    const std::string page = platform::SafeHelpPage(document, folder);
+    CheckPage(page);
+    platform::LayOutHelpPage(page);
     return 0;
 }

@@ -54,12 +54,20 @@ run_one() {
     corpus="$work/$name"
     mkdir -p "$corpus"
     seed "$corpus"
+    local runner=()
     case "$name" in
         fuzz_day*) options+=(-dict="$here/day-files.dict") ;;
         fuzz_charset) options+=(-dict="$here/utf8-edges.dict") ;;
-        fuzz_help_page) options+=(-dict="$here/help-page.dict") ;;
+        # The help document's pages go through the real viewer, on a display of their own; the
+        # toolkit's font caches live as long as the process.
+        fuzz_help_page)
+            options+=(-dict="$here/help-page.dict")
+            runner=(env LSAN_OPTIONS=suppressions="$here/../tests/lsan-suppressions.txt"
+                "$here/../tests/with-xvfb.sh")
+            ;;
     esac
-    if (cd "$dir" && "$target" "${options[@]}" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+    # -timeout is the watchdog of one input: an input that takes longer is a hang, and fails.
+    if (cd "$dir" && "${runner[@]}" "$target" "${options[@]}" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
             -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/$name-" \
             "$corpus" 2>"$work/$name.log"); then
         echo ok >"$work/$name.verdict"

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,8 +16,31 @@
 
 namespace platform {
 
+namespace {
+
+// The one line said in place of the toolkit's English "Can't open display", which would end the
+// program: which display could not be had, and what works without one.
+[[noreturn]] void NoDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    const std::string line =
+        std::string("almiko: ") +
+        (name == nullptr || *name == '\0'
+             ? "näyttöä ei ole (DISPLAY puuttuu)"
+             : std::string("näyttöön ") + XDisplayName(nullptr) + " ei saatu yhteyttä") +
+        "; päätteessä samat näkymät näyttää almiko-cli (almiko-cli today)\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    std::exit(1);
+}
+
+}  // namespace
+
 void OpenDisplay() {
-    fl_open_display();
+    if (fl_display == nullptr) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            NoDisplay();
+        fl_open_display(display);
+    }
     // A held key repeats as presses alone and is let go once, as the desktop's own toolkits ask
     // the server for. Otherwise every repeat comes as a release and a press, and on a busy machine
     // the two can reach us apart, so that a held Space seems let go and presses its button early.

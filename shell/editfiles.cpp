@@ -5,6 +5,7 @@
 
 #include "almanac/dayfiles.h"
 #include "almanac/dayfolder.h"
+#include "charset/charset.h"
 #include "resources/ids.h"
 #include "system/failure_report.h"
 #include "system/winexec.h"
@@ -28,6 +29,16 @@ constexpr RadioFile kRadioFiles[] = {
 constexpr unsigned kFirstSuccess = 32;
 
 }  // namespace
+
+std::string EditorFailedText(std::string_view why) {
+    std::string reason = charset::Utf8To1252(why);
+    if (reason.empty())
+        return kEditorFailed;
+    reason.front() = charset::Upper1252(reason.front());
+    if (!reason.ends_with('.'))
+        reason += '.';
+    return std::string(kEditorFailed) + "\n" + reason;
+}
 
 TEditFilesDialog::TEditFilesDialog(TWindowsObject* parent, TResourceId name,
                                    std::string editorCommand, std::string dayFolder)
@@ -68,7 +79,7 @@ void TEditFilesDialog::IDOpenEditor(TMessage&) {
     if (WinExec(commandLine.c_str(), SW_SHOW) < kFirstSuccess) {
         platform::ReportFailure("editoria ei voitu käynnistää", commandLine,
                                 platform::LastStartError());
-        MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK);
+        MessageBox(HWindow, EditorFailedText(platform::LastStartError()).c_str(), "Virhe", MB_OK);
     }
     CloseWindow(IDOK);
 }

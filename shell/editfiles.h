@@ -3,11 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
 // The message when the editor cannot be started, or fails in its first seconds (caption "Virhe").
 inline constexpr const char* kEditorFailed = "Tapahtui jokin virhe!";
+
+// The box's text for that: kEditorFailed, and under it why (UTF-8, as the system and the
+// failure line give it) as a sentence of its own, so that a user who started the program from
+// the desktop's menu, with no terminal to read, learns it too. Windows-1252.
+std::string EditorFailedText(std::string_view why);
 
 class TEditFilesDialog : public TDialog {
   public:

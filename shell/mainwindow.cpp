@@ -145,9 +145,10 @@ void TAlmanacWindow::SetupWindow() {
     // An editor that fails in its first seconds is reported as one that could not start. The
     // dialog that started it has closed by then; the message belongs to this window.
     platform::SetStartFailureHandler([this](const platform::StartFailure& failure) {
-        platform::ReportFailure("editori päättyi heti virheeseen", failure.command,
-                                platform::DescribeEnd(failure.status));
-        MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK);
+        const std::string why = platform::DescribeEnd(failure.status);
+        platform::ReportFailure("editori päättyi heti virheeseen", failure.command, why);
+        MessageBox(HWindow, EditorFailedText("editori päättyi heti virheeseen: " + why).c_str(),
+                   "Virhe", MB_OK);
     });
     if (SetTimer(HWindow, kTimerId, kTimerPeriodMs, nullptr) == 0) {
         MessageBox(HWindow, "Ajastinvirhe", "Virhe", MB_OK);

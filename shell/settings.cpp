@@ -5,6 +5,7 @@
 namespace settings {
 
 std::string ReadEditorCommand() {
+    platform::RemoveProfileLeftovers(kFileName);
     char value[kMaxEditorChars + 1];
     GetPrivateProfileString(kSection, kKey, "", value, sizeof value, kFileName);
     std::string command = value;

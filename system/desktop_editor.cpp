@@ -111,19 +111,36 @@ constexpr const char* kTerminalEditors[] = {"nano", "vim", "vi"};
 
 }  // namespace
 
-bool StartDesktopEditor(const std::string& file) {
+bool StartDesktopEditor(const std::string& file, std::string& why) {
     const std::string path = AbsolutePath(file);
+    why = "työpöydän tekstieditoria ei löytynyt";
+    constexpr const char* kNoTerminal = " tarvitsee päätteen, eikä päätettä ole asennettu";
 
     // The type is named rather than guessed from the file: a day file can look like CSV or
     // binary data to the desktop, and the one that does not exist yet has no type at all.
     GObjectPtr<GAppInfo> textEditor(g_app_info_get_default_for_type("text/plain", FALSE));
-    if (textEditor != nullptr && Launch(textEditor.get(), path))
-        return true;
+    if (textEditor != nullptr) {
+        if (Launch(textEditor.get(), path))
+            return true;
+        // The launcher finds no terminal for an application that needs one: the usual reason
+        // a desktop's editor does not start, which the next editors may not share.
+        const char* name = g_app_info_get_name(textEditor.get());
+        const std::string named = name != nullptr && *name != '\0' ? std::string(" ") + name : "";
+        const bool needsTerminal =
+            G_IS_DESKTOP_APP_INFO(textEditor.get()) &&
+            g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(textEditor.get()), "Terminal");
+        why = needsTerminal ? "työpöydän tekstieditori" + named + kNoTerminal
+                            : "työpöydän tekstieditoria" + named + " ei voitu käynnistää";
+    }
 
     for (const char* variable : {"VISUAL", "EDITOR"}) {
         const std::string editor = files::Environment(variable).value_or("");
-        if (!editor.empty() && LaunchCommandLine(editor, true, path))
+        if (editor.empty())
+            continue;
+        if (LaunchCommandLine(editor, true, path))
             return true;
+        if (textEditor == nullptr)
+            why = std::string("editori ") + editor + " ($" + variable + ")" + kNoTerminal;
     }
 
     for (const char* editor : kWindowEditors)

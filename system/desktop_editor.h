@@ -11,7 +11,9 @@ namespace platform {
 // in a terminal; else a common text editor found on PATH. The desktop's own rules decide (GIO:
 // mimeapps.list, the Exec line's field codes, Terminal=true). A relative file is taken from the
 // working folder; an empty one opens the editor without a file. Every process started is watched
-// (WatchStartedProgram). False when no editor could be started. Nothing is created.
-bool StartDesktopEditor(const std::string& file);
+// (WatchStartedProgram). False when no editor could be started, and why (in Finnish, for the
+// user: that the desktop's editor needs a terminal and there is none, say) in `why`. Nothing is
+// created.
+bool StartDesktopEditor(const std::string& file, std::string& why);
 
 }  // namespace platform

@@ -6,9 +6,12 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/ascii.h"
+#include "charset/charset.h"
 #include "files/read.h"
 
 namespace platform {
@@ -268,6 +271,74 @@ std::string KeepPixels(const Attribute& attribute) {
     return IsSize(attribute.value) ? attribute.value : std::string();
 }
 
+// The document as valid UTF-8: a byte that starts no valid sequence is taken as Windows-1252,
+// as the viewer shows such bytes. The viewer steps over a multi-byte character by the length its
+// first byte promises, and one cut short at the end of the page takes it past the page's end.
+std::string ValidUtf8(std::string_view html) {
+    std::string valid;
+    valid.reserve(html.size());
+    for (std::size_t at = 0; at < html.size();) {
+        const auto lead = static_cast<unsigned char>(html[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4 && at + length <= html.size() &&
+                            charset::IsValidUtf8(html.substr(at, length)))) {
+            valid.append(html.substr(at, length));
+            at += length;
+        } else {
+            valid += charset::Utf8From1252(html.substr(at, 1));
+            ++at;
+        }
+    }
+    return valid;
+}
+
+// Whether text starts with an entity: a name or '#' and a number, then ';'.
+bool EntityAt(std::string_view text) {
+    constexpr std::size_t kLongestName = 10;
+    const std::size_t start = text.starts_with('#') ? 1 : 0;
+    std::size_t end = start;
+    while (end < text.size() && end - start <= kLongestName &&
+           std::isalnum(static_cast<unsigned char>(text[end])) != 0) {
+        ++end;
+    }
+    return end > start && end - start <= kLongestName && end < text.size() && text[end] == ';';
+}
+
+// A table the page has open, as the page is written: whether a row is open in it, and which
+// cell ("td" or "th"; empty for none).
+struct OpenTable {
+    bool row = false;
+    std::string cell;
+};
+
+// The structure the viewer is given: tables that each end, rows and cells only inside them, one
+// body, preformatted text that ends.
+struct Structure {
+    std::vector<OpenTable> tables;
+    bool body = false;
+    // In preformatted text, which the page does not end in: the viewer reads past the end of a
+    // page whose preformatted text ends in a blank or a line break.
+    bool pre = false;
+
+    // The tags that close everything open, innermost first.
+    std::string Closing() const {
+        std::string tags = pre ? "</pre>" : "";
+        for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
+            if (!table->cell.empty())
+                tags += "</" + table->cell + ">";
+            if (table->row)
+                tags += "</tr>";
+            tags += "</table>";
+        }
+        return tags;
+    }
+    std::size_t ClosingBytes() const { return Closing().size(); }
+    std::size_t ClosingElements() const {
+        const std::string tags = Closing();
+        return static_cast<std::size_t>(std::count(tags.begin(), tags.end(), '<'));
+    }
+};
+
 // The page as the viewer is given it, within what the viewer can lay out and draw: each limit
 // passed ends the page there.
 class BoundedPage {
@@ -278,18 +349,17 @@ class BoundedPage {
     bool Text(std::string_view text) {
         for (std::size_t at = 0; at < text.size(); ++at) {
             const char c = text[at];
-            // The viewer takes "&#" up to the next ';' wherever it is, tags and all; an '&' at
-            // the end could meet a '#' after a tag that is left out.
-            const bool escaped =
-                c == '&' && (at + 1 == text.size() ||
-                             (text[at + 1] == '#' && text.find(';', at) == std::string_view::npos));
+            // The viewer takes an entity up to the next ';' wherever it is, tags and all, and
+            // past the end of the page when there is none (a name it knows needs none): an '&'
+            // stays only where an entity's name and its ';' follow before the next tag.
+            const bool escaped = c == '&' && !EntityAt(text.substr(at + 1));
             const std::string_view written = escaped ? "&amp;" : text.substr(at, 1);
             const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
-            if (pre_ ? c == '\n' : blank) {
+            if (structure_.pre ? c == '\n' : blank) {
                 run_ = 0;
                 line_ = 0;
             } else {
-                const std::size_t width = pre_ && c == '\t' ? 8 : written.size();
+                const std::size_t width = structure_.pre && c == '\t' ? 8 : written.size();
                 run_ += width;
                 line_ += width;
                 // A word or a line of preformatted text longer than a few words can be wider
@@ -307,22 +377,88 @@ class BoundedPage {
     }
 
     // Appends a tag the viewer reads by that name (lower case), rebuilt where the viewer would
-    // take its attributes beyond its limits; false when the page ends before it.
+    // take its attributes beyond its limits, within the structure the viewer can lay out; false
+    // when the page ends before it.
     bool Tag(const std::string& name, std::string_view tag) {
         // The viewer could find a tag inside a tag that it skips part of (an entity reaching
         // into it): a tag with another in it is left out, unless it is rebuilt.
         const bool rebuilds = name == "td" || name == "th" || name == "table" || name == "font";
         if (!rebuilds && tag.find('<', 1) != std::string_view::npos)
             return true;
-        if (++elements_ > kMaxHelpElements)
-            return End();
-        run_ = 0;
-        if (!pre_)
-            line_ = 0;
         std::string rebuilt;
         std::string_view inside = tag.substr(std::min(tag.size(), 1 + name.size()));
         if (inside.ends_with('>'))
             inside.remove_suffix(1);
+        Structure after = structure_;
+        std::string before;  // the tags the structure needs first
+        if (name == "body") {
+            // The viewer takes each body's colours anew; the first one is the page's.
+            if (after.body)
+                return true;
+            after.body = true;
+        } else if (name == "tr" || name == "/tr" || name == "td" || name == "th" || name == "/td" ||
+                   name == "/th" || name == "/table") {
+            // Rows and cells outside a table, and the ends of what is not open, are what let
+            // the viewer lay out a page again and again without end: they are left out.
+            if (after.tables.empty())
+                return true;
+            OpenTable& table = after.tables.back();
+            if (name == "/td" || name == "/th") {
+                if (table.cell.empty())
+                    return true;
+                tag = rebuilt = "</" + table.cell + ">";
+                table.cell.clear();
+            } else {
+                if (name == "/tr" && !table.row)
+                    return true;
+                // A row, a cell or the end of a row or table ends the cell open before it.
+                if (!table.cell.empty())
+                    before += "</" + std::exchange(table.cell, {}) + ">";
+                if (name == "td" || name == "th") {
+                    if (!table.row)
+                        before += "<tr>";
+                    table.row = true;
+                    table.cell = name;
+                } else if (name == "tr") {
+                    if (table.row)
+                        before += "</tr>";
+                    table.row = true;
+                } else if (name == "/tr") {
+                    table.row = false;
+                } else {
+                    if (table.row)
+                        before += "</tr>";
+                    after.tables.pop_back();
+                }
+            }
+        } else if (name == "table") {
+            if (after.tables.size() + 1 > static_cast<std::size_t>(kMaxHelpTableDepth) || !Wide())
+                return End();
+            // A table inside a table stands in a cell of its own.
+            if (!after.tables.empty() && after.tables.back().cell.empty()) {
+                OpenTable& outer = after.tables.back();
+                before = outer.row ? "<td>" : "<tr><td>";
+                outer.row = true;
+                outer.cell = "td";
+            }
+            after.tables.emplace_back();
+        }
+        // What the structure adds counts as the page's own, and what closes it is kept room for.
+        const auto added = static_cast<std::size_t>(std::count(before.begin(), before.end(), '<'));
+        if (elements_ + added + 1 + after.ClosingElements() > kMaxHelpElements)
+            return End();
+        elements_ += added;
+        ++elements_;
+        run_ = 0;
+        if (!structure_.pre)
+            line_ = 0;
+        // The cell made for a table inside a table is one of its row's.
+        if (before.ends_with("<td>") && before.find("<tr>") == std::string::npos &&
+            columns_ + 1 > kMaxHelpColumns)
+            return End();
+        if (before.find("tr>") != std::string::npos || name == "table" || name == "tr" ||
+            name == "/tr")
+            columns_ = 0;
         if (name == "td" || name == "th") {
             const std::vector<Attribute> attributes = Attributes(inside);
             const Attribute* span = Find(attributes, "colspan");
@@ -343,24 +479,19 @@ class BoundedPage {
             });
             tag = rebuilt;
         } else if (name == "table") {
-            if (depth_ + 1 > kMaxHelpTableDepth || !Wide())
-                return End();
-            ++depth_;
-            columns_ = 0;
             rebuilt = Rebuilt(name, Attributes(inside), [](const Attribute& attribute) {
                 if (attribute.name == "width" || attribute.name == "cellpadding" ||
                     attribute.name == "cellspacing")
                     return KeepPixels(attribute);
                 if (attribute.name == "border")
                     return std::to_string(ViewerNumber(attribute.value, 255));
-                return attribute.name == "bgcolor" || attribute.name == "align" ? attribute.value
-                                                                                : std::string();
+                return attribute.name == "bgcolor" ? attribute.value : std::string();
             });
+            // Every table stands at the left: the viewer moves the tables inside one it centres
+            // (in a heading cell, inside <center>) or puts right with the page's width, which
+            // they then widen, and it lays the page out again and again without end.
+            rebuilt.insert(rebuilt.size() - 1, " align=\"left\"");
             tag = rebuilt;
-        } else if (name == "/table") {
-            depth_ = std::max(0, depth_ - 1);
-        } else if (name == "tr" || name == "/tr") {
-            columns_ = 0;
         } else if (name == "font") {
             // Sizes 1 to 7 as they are; any other, or one relative to the text around it, could
             // grow past every font there is, and the toolkit gives up when it finds none.
@@ -378,25 +509,35 @@ class BoundedPage {
             if (!Wide())
                 return End();
         } else if (name == "pre") {
-            pre_ = true;
+            after.pre = true;
             line_ = 0;
         } else if (name == "/pre") {
-            pre_ = false;
+            after.pre = false;
         }
-        if (!Fits(tag.size()))
+        if (!FitsWith(before.size() + tag.size(), after))
             return End();
+        page_.append(before);
         page_.append(tag);
+        structure_ = std::move(after);
         return true;
     }
 
-    std::string Take() { return std::move(page_); }
+    // The page, with every table that is open closed.
+    std::string Take() {
+        page_ += structure_.Closing();
+        return std::move(page_);
+    }
 
     std::uint64_t pixels = 0;  // SafeImage's
 
   private:
     // Counts one more thing that can be wider than the page; false past the limit.
     bool Wide() { return ++wide_ <= kMaxHelpWideItems; }
-    bool Fits(std::size_t bytes) const { return page_.size() + bytes <= kMaxHelpPageBytes; }
+    bool Fits(std::size_t bytes) const { return FitsWith(bytes, structure_); }
+    // Whether bytes more fit, with room kept for the tags that close the structure.
+    bool FitsWith(std::size_t bytes, const Structure& structure) const {
+        return page_.size() + bytes + structure.ClosingBytes() <= kMaxHelpPageBytes;
+    }
     // Ends the page, not within a character of several bytes.
     bool End() {
         std::size_t lead = page_.size();
@@ -422,8 +563,7 @@ class BoundedPage {
     std::size_t line_ = 0;  // of the word, or of the preformatted line across tags
     std::size_t wide_ = 0;
     int columns_ = 0;
-    int depth_ = 0;
-    bool pre_ = false;
+    Structure structure_;
 };
 
 }  // namespace
@@ -471,7 +611,8 @@ bool IsSafeHelpImage(const std::string& path) {
 std::string SafeHelpPage(std::string_view html, const std::string& folder,
                          std::vector<std::string>* pictures) {
     // The viewer reads a page up to its first NUL.
-    html = html.substr(0, html.find('\0'));
+    const std::string valid = ValidUtf8(html.substr(0, html.find('\0')));
+    html = valid;
     BoundedPage page(std::min(html.size(), kMaxHelpPageBytes));
     std::size_t at = 0;
     while (at < html.size()) {
@@ -488,12 +629,14 @@ std::string SafeHelpPage(std::string_view html, const std::string& folder,
             at = comment + 3;
             continue;
         }
-        // The viewer ends a tag at its first '>', quotes or not.
+        // The viewer ends a tag at its first '>', quotes or not; one the page ends in is left
+        // out, as it would take in the tags that close the page's tables.
         const std::size_t close = html.find('>', open);
-        const std::size_t end = close == std::string_view::npos ? html.size() : close + 1;
+        if (close == std::string_view::npos)
+            break;
+        const std::size_t end = close + 1;
         const std::string_view tag = html.substr(open, end - open);
-        const std::string_view body =
-            tag.substr(1, tag.size() - (close == std::string_view::npos ? 1 : 2));
+        const std::string_view body = tag.substr(1, tag.size() - 2);
         const auto named = [&](std::string_view name) {
             return charset::StartsIgnoringAsciiCase(body, name) &&
                    (body.size() == name.size() ||

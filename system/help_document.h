@@ -52,8 +52,13 @@ bool IsSafeHelpImage(const std::string& path);
 // with a size the page asks for kept only within kMaxHelpImageSide. A link (<a href>) to another
 // file is named by "file:" and its absolute path, since the viewer would take it from the working
 // folder, and so never by a name a picture has; the file is checked when the link is followed.
-// Table cells, tables and fonts are rebuilt with the attributes the viewer takes safely; the '&'
-// of a "&#" with no ';' after it in its text, and an '&' that ends a text, is written "&amp;"; a
+// Table cells, tables and fonts are rebuilt with the attributes the viewer takes safely, every
+// table at the left; the structure is rebuilt as the viewer can lay it out: each table ends
+// (closed at the end of the page), rows and cells stand only inside a table, each cell and row
+// ends before the next, a table inside a table stands in a cell, one body, preformatted text
+// closed at the end of the page; an '&' that does not
+// start an entity (a name or "#" and a number, then ';', before the next tag) is written "&amp;";
+// bytes that are no UTF-8 are taken as Windows-1252 and written in UTF-8; a
 // tag with a '<' inside is left out; the page ends at its first NUL or where it would pass one
 // of the limits above (a picture past the pixel limit becomes its alt text). Everything else
 // stays as it is. pictures, when given, receives the paths of the pictures let through.

@@ -54,24 +54,29 @@ bool Unchanged(const SettingsFile& file, std::string_view content) {
     return StillAtItsPath(file) && now && !now->cut && now->bytes == content;
 }
 
-// Takes the file's lock, waiting about two seconds for another writer's. A file system without
-// locks (some network file systems) is written guarded by the checks alone. Short pauses find
-// the lock free between the appends of a program that locks for each line.
-bool Lock(int fd) {
-    constexpr int kTries = 2000;
+// The pauses, of a millisecond each, that one write waits in all for other writers' locks: about
+// two seconds.
+constexpr int kLockTries = 2000;
+
+// Takes the file's lock, waiting while tries last (each a short pause) for another writer's. A
+// file system without locks (some network file systems) is written guarded by the checks alone.
+// Short pauses find the lock free between the appends of a program that locks for each line.
+bool Lock(int fd, int& tries) {
     constexpr timespec kPause = {0, 1'000'000};
-    for (int i = 0; i < kTries; ++i) {
+    for (bool first = true;; first = false) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
             return true;
-        if (i == 0)
+        if (tries <= 0)
+            return false;
+        --tries;
+        if (first)
             files::testing::Reached("waiting");
         nanosleep(&kPause, nullptr);
     }
-    return false;
 }
 
 enum class Attempt { kDone, kFailed, kChanged };
@@ -130,20 +135,32 @@ Attempt Replace(const SettingsFile& file, std::string_view content, std::string_
     return errno == EAGAIN ? Attempt::kChanged : Attempt::kFailed;
 }
 
-// One try at setting the value: lock, read, edit, write.
+// One try at setting the value: lock, read, edit, write. tries is what is left of the wait for
+// other writers' locks.
 Attempt WriteOnce(const std::string& path, bool bareName, std::string_view section,
-                  std::string_view key, std::string_view value) {
-    // Opened for writing, although it is only read and locked through this descriptor: a file
-    // that could not be written directly must not be replaced either.
-    const SettingsFile file = OpenSettingsFile(path, O_RDWR);
-    if (file.state == Opened::kUnusable)
-        return Attempt::kFailed;
-    if (file.state == Opened::kMissing) {
-        const std::optional<std::string> content = SetProfileValue("", section, key, value);
-        return content ? Create(file.path, bareName, *content) : Attempt::kFailed;
+                  std::string_view key, std::string_view value, int& tries) {
+    SettingsFile file;
+    // The lock that counts is the one of the file now at the path: a writer that held the lock
+    // of the file opened may have replaced it meanwhile, and the replacement is locked then.
+    // Waiting on it takes nothing from the attempts that a change of the file's content uses.
+    for (;;) {
+        // Opened for writing, although it is only read and locked through this descriptor: a
+        // file that could not be written directly must not be replaced either.
+        file = OpenSettingsFile(path, O_RDWR);
+        if (file.state == Opened::kUnusable)
+            return Attempt::kFailed;
+        if (file.state == Opened::kMissing) {
+            const std::optional<std::string> content = SetProfileValue("", section, key, value);
+            return content ? Create(file.path, bareName, *content) : Attempt::kFailed;
+        }
+        if (!Lock(file.fd.get(), tries))
+            return Attempt::kFailed;
+        if (StillAtItsPath(file))
+            break;
+        // A file replaced again and again without a lock (not by this program) ends the wait.
+        if (--tries <= 0)
+            return Attempt::kFailed;
     }
-    if (!Lock(file.fd.get()))
-        return Attempt::kFailed;
     // What a writer killed during its replace left beside the file goes, whatever this edit is.
     files::RemoveLeftoversOf(file.path);
     const auto content = files::ReadStart(file.fd.get(), kMaxProfileBytes);
@@ -163,6 +180,17 @@ Attempt WriteOnce(const std::string& path, bool bareName, std::string_view secti
 }
 
 }  // namespace
+
+void RemoveProfileLeftovers(const char* fileName) {
+    const std::string path = ProfilePath(fileName);
+    if (path.empty())
+        return;
+    // Beside the file a link leads to, when the link is one that is followed.
+    const SettingsFile file = OpenSettingsFile(path, O_RDONLY);
+    if (file.state != Opened::kUnusable)
+        files::RemoveLeftoversOf(file.path);
+}
+
 }  // namespace platform
 
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
@@ -208,8 +236,9 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     // The file changed between reading and writing it: read again, a few times, then leave it
     // as it is.
     constexpr int kAttempts = 5;
+    int tries = kLockTries;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        switch (WriteOnce(path, bareName, section, key, value)) {
+        switch (WriteOnce(path, bareName, section, key, value, tries)) {
             case Attempt::kDone:
                 return true;
             case Attempt::kFailed:

@@ -28,8 +28,10 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // was. Creates the file (0666 less the umask), and for a bare name the configuration directory
 // (mode 0700), when missing.
 //
-// As desktop settings stores do: the writer takes the file's lock (flock; another writer's is
-// waited for about two seconds, then the write gives up), reads the file, edits it, and
+// As desktop settings stores do: the writer takes the file's lock (flock; other writers' are
+// waited for about two seconds in all, then the write gives up; when the file was replaced by a
+// writer that held the lock meanwhile, the lock of the file now at the path is taken), reads the
+// file, edits it, and
 // - when the edit only adds to the end of the file (the usual case), appends it in one write in
 //   place, so that nothing another program appended meanwhile is lost;
 // - otherwise replaces the file whole (files::WriteFileAtomically: either wholly old or wholly
@@ -60,6 +62,11 @@ inline constexpr std::size_t kMaxProfileBytes = 1 << 20;
 // database when unset). A name with a '/' is used as given. Empty when there is no such place
 // or no name.
 std::string ProfilePath(const char* fileName);
+
+// Removes what writers killed while they replaced the settings file left beside it (temporary
+// files of processes that are gone), as a program that writes the file does when it starts:
+// otherwise they stay until its next write, which may never come.
+void RemoveProfileLeftovers(const char* fileName);
 
 // The INI rules on a file's content, without touching any file; the functions above and the
 // fuzz targets use them.

@@ -207,9 +207,10 @@ unsigned WinExec(const char* commandLine, unsigned /*show*/) {
         return platform::Refused(2, "tyhjä komento");
     const int error = platform::Spawn(words, commandLine);
     if (error == ENOENT && platform::IsNotepad(words.front())) {
-        if (platform::StartDesktopEditor(platform::NotepadFile(words)))
+        std::string why;
+        if (platform::StartDesktopEditor(platform::NotepadFile(words), why))
             return 33;
-        return platform::Refused(2, "työpöydän tekstieditoria ei löytynyt");
+        return platform::Refused(2, why);
     }
     const unsigned code = platform::WindowsError(error);
     return code < 32 ? platform::Refused(code, platform::SystemErrorText(error)) : code;

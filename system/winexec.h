@@ -35,7 +35,8 @@ namespace platform {
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 // Why the last WinExec that answered below 32 could not start its program: the system's error
-// text, or (in Finnish) that the command line was empty or no desktop editor was found.
+// text, or (in Finnish) that the command line was empty, or why no desktop editor could start
+// (none found, or the desktop's needs a terminal and none is installed).
 const std::string& LastStartError();
 
 }  // namespace platform

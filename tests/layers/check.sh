@@ -61,7 +61,7 @@ only tests/cli cli calendar almanac system options files charset shell tests
 only tests/platform platform system files charset tests
 only tests/shell shell platform resources almanac system options files charset tests
 only bench bench cli almanac files charset
-only fuzz fuzz cli calendar almanac system options files charset reference
+only fuzz fuzz cli calendar almanac platform system options files charset reference
 
 # The toolkit: only the window framework (its classes, widgets and internals), its tests and
 # the bare window the start-up benchmark measures against.

@@ -6,14 +6,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
 #include "system/failure_report.h"
+#include "system/help_document.h"
 
 namespace {
 
@@ -247,7 +254,7 @@ TEST_F(HelpTest, DocumentsPastTheViewersLimitsShowShortened) {
         Write(directory / "ALMIKO.HLP", document);
         EXPECT_TRUE(WinHelp(window->HWindow, "ALMIKO.HLP", HELP_INDEX, 0));
         EXPECT_EQ(Shown().rfind("<html><body><h1>Alku</h1>", 0), 0u) << Shown().substr(0, 200);
-        EXPECT_LE(Shown().size(), document.size());
+        EXPECT_LE(Shown().size(), platform::kMaxHelpPageBytes);
         std::vector<unsigned char> rgb;
         int w = 0, h = 0;
         EXPECT_TRUE(platform::HelpViewerPixels(rgb, w, h));
@@ -269,6 +276,79 @@ TEST_F(HelpTest, TheViewerOpensOverItsOwner) {
     const int wantY = std::max(sy, std::min(owner->y() + (owner->h() - h) / 2, sy + sh - h));
     EXPECT_EQ(x, wantX);
     EXPECT_EQ(y, wantY);
+}
+
+// Ends the test program when what it watches has not ended within the limit: a layout that takes
+// that long is a hung window, whatever the machine.
+class Watchdog {
+  public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              while (!stopped_) {
+                  const std::size_t watched = round_;
+                  if (!changed_.wait_for(lock, limit,
+                                         [&] { return stopped_ || round_ != watched; })) {
+                      std::fprintf(stderr, "the help viewer hung on: %s\n", what_.c_str());
+                      std::abort();
+                  }
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_one();
+        thread_.join();
+    }
+    // Starts the limit again for what comes next.
+    void Watch(const std::string& what) {
+        {
+            const std::lock_guard lock(mutex_);
+            what_ = what;
+            ++round_;
+        }
+        changed_.notify_one();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string what_;
+    std::size_t round_ = 0;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// Tables, rows, cells and bodies misnested kept the viewer laying the page out for minutes (50
+// bytes: 146 s). Each document here, the two found and a fixed set of tag soups, is laid out and
+// drawn by the real viewer; the watchdog fails the run on one that takes ten seconds.
+TEST_F(HelpTest, MisnestedTablesAreLaidOutAtOnce) {
+    std::vector<std::string> documents = {
+        "<tr><th><table><tr><td><body><tr><td><body><table>",
+        "<tr><th><table><tr><td><body><tr><td><body><table><tr><td><tr><td><table>",
+    };
+    static const char* const kTags[] = {
+        "<table>",  "</table>", "<tr>",   "</tr>", "<td>",           "</td>",
+        "<th>",     "</th>",    "<body>", "x ",    "<td colspan=3>", "<table border=1 width=600>",
+        "<center>", "<br>"};
+    std::mt19937 random(22);
+    std::uniform_int_distribution<std::size_t> tag(0, std::size(kTags) - 1), length(2, 40);
+    for (int i = 0; i < 300; ++i) {
+        std::string soup;
+        for (std::size_t n = length(random); n > 0; --n) soup += kTags[tag(random)];
+        documents.push_back(soup);
+    }
+    Watchdog watchdog(std::chrono::seconds(10));
+    for (const std::string& document : documents) {
+        watchdog.Watch(document);
+        Write(directory / "ALMIKO.HLP", document);
+        ASSERT_TRUE(WinHelp(window->HWindow, "ALMIKO.HLP", HELP_INDEX, 0)) << document;
+        std::vector<unsigned char> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(platform::HelpViewerPixels(rgb, w, h)) << document;
+    }
 }
 
 }  // namespace

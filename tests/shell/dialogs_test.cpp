@@ -261,7 +261,9 @@ TEST_F(EditFilesTest, EditorThatCannotStartIsReported) {
     EditFile(0, ID_OPENEDITOR, [&seen] { AnswerMessageBox(IDOK, &seen); });
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(seen.caption, "Virhe");
-    EXPECT_EQ(seen.text, "Tapahtui jokin virhe!");
+    // The first line as it always was, the reason under it.
+    EXPECT_EQ(seen.text, "Tapahtui jokin virhe!\n" +
+                             charset::Utf8To1252(platform::SystemErrorText(ENOENT)) + ".");
     EXPECT_EQ(seen.type, MB_OK) << "no icon";
     // Standard error names the command line and the system's reason, on one line.
     EXPECT_EQ(said, "almiko: editoria ei voitu käynnistää: " + editor +
@@ -303,7 +305,8 @@ TEST_F(EditFilesTest, EditorThatFailsAtOnceIsReported) {
               "almiko: editori päättyi heti virheeseen: /bin/sh -c \"exit 4\"  ALMIKO.SYN: "
               "poistumiskoodi 4\n");
     EXPECT_EQ(seen.caption, "Virhe");
-    EXPECT_EQ(seen.text, "Tapahtui jokin virhe!");
+    EXPECT_EQ(seen.text,
+              "Tapahtui jokin virhe!\nEditori p\xE4\xE4ttyi heti virheeseen: poistumiskoodi 4.");
     EXPECT_EQ(seen.type, MB_OK);
 
     app_.reset();

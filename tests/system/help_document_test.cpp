@@ -169,7 +169,12 @@ TEST(HelpPageBounds, ThePageEndsWhereItWouldPassALimit) {
     using platform::kMaxHelpColumns;
     const std::string word(platform::kMaxHelpWordBytes, 'x');
     const std::string row = "<tr>" + Repeat("<td>x", kMaxHelpColumns);
+    // As the page has it: each cell closed before the next, everything open closed at the end.
+    const std::string rowShown = "<tr><td>x" + Repeat("</td><td>x", kMaxHelpColumns - 1);
+    const std::string close = "</td></tr></table>";
     const std::string nested = Repeat("<table><tr><td>", platform::kMaxHelpTableDepth);
+    const std::string nestedShown =
+        Repeat("<table align=\"left\"><tr><td>", platform::kMaxHelpTableDepth);
     const std::string longWord(platform::kLongHelpWordBytes + 1, 'y');
     const std::string longWords = Repeat(longWord + " ", platform::kMaxHelpWideItems);
     const std::string tags = Repeat("<b>", platform::kMaxHelpElements);
@@ -183,29 +188,38 @@ TEST(HelpPageBounds, ThePageEndsWhereItWouldPassALimit) {
         {"<p>" + word + "<b>x", "<p>" + word + "<b>x"},
         // Preformatted text is one word up to a tag or a line break; a tab counts eight.
         {"<pre>" + std::string(platform::kMaxHelpWordBytes - 8, ' ') + "\t\nx",
-         "<pre>" + std::string(platform::kMaxHelpWordBytes - 8, ' ') + "\t\nx"},
+         "<pre>" + std::string(platform::kMaxHelpWordBytes - 8, ' ') + "\t\nx</pre>"},
         {"<pre>" + std::string(platform::kMaxHelpWordBytes - 7, ' ') + "\t\nx",
-         "<pre>" + std::string(platform::kMaxHelpWordBytes - 7, ' ')},
-        {"<table>" + row + "<tr><td>y", "<table>" + row + "<tr><td>y"},
-        {"<table>" + row + "<td>y", "<table>" + row},
+         "<pre>" + std::string(platform::kMaxHelpWordBytes - 7, ' ') + "</pre>"},
+        {"<table>" + row + "<tr><td>y",
+         "<table align=\"left\">" + rowShown + "</td></tr><tr><td>y" + close},
+        {"<table>" + row + "<td>y", "<table align=\"left\">" + rowShown + close},
         {"<table><tr><td colspan=100>x<tr><td colspan=\"99\"><td>",
-         "<table><tr><td colspan=\"100\">x<tr><td colspan=\"99\"><td>"},
-        {"<table><tr><td colspan=101>x", "<table><tr>"},
+         "<table align=\"left\"><tr><td colspan=\"100\">x</td></tr><tr><td "
+         "colspan=\"99\"></td><td>" +
+             close},
+        {"<table><tr><td colspan=101>x", "<table align=\"left\"><tr></tr></table>"},
         // A span the viewer cannot take counts one.
         {"<table><tr>" + Repeat("<td colspan=0>", 100) + "<td>",
-         "<table><tr>" + Repeat("<td>", 100)},
+         "<table align=\"left\"><tr><td>" + Repeat("</td><td>", 99) + close},
         // Every row starts the count again, and so does every table.
-        {"<table>" + row + "</tr><td>y", "<table>" + row + "</tr><td>y"},
+        {"<table>" + row + "</tr><td>y",
+         "<table align=\"left\">" + rowShown + "</td></tr><tr><td>y" + close},
         {"<table><tr><td><table>" + Repeat("<td>", 100),
-         "<table><tr><td><table>" + Repeat("<td>", 100)},
-        {"<table><tr><td colspan=99><td colspan=2>", "<table><tr><td colspan=\"99\">"},
-        // The viewer counts on across a table inside a cell, up to the next row.
+         "<table align=\"left\"><tr><td><table align=\"left\"><tr><td>" + Repeat("</td><td>", 99) +
+             close + close},
+        {"<table><tr><td colspan=99><td colspan=2>",
+         "<table align=\"left\"><tr><td colspan=\"99\">" + close},
+        // A table inside a cell ends with its row, which starts the count again.
         {"<table><tr><td><table><tr>" + Repeat("<td>", 100) + "</table><td>",
-         "<table><tr><td><table><tr>" + Repeat("<td>", 100) + "</table>"},
+         "<table align=\"left\"><tr><td><table align=\"left\"><tr><td>" + Repeat("</td><td>", 99) +
+             close + "</td><td>" + close},
         {"<table><tr><td><table><tr>" + Repeat("<td>", 100) + "</table><tr><td>",
-         "<table><tr><td><table><tr>" + Repeat("<td>", 100) + "</table><tr><td>"},
-        {nested + "x</table><table>", nested + "x</table><table>"},
-        {nested + "<table>", nested},
+         "<table align=\"left\"><tr><td><table align=\"left\"><tr><td>" + Repeat("</td><td>", 99) +
+             close + "</td></tr><tr><td>" + close},
+        {nested + "x</table><table>", nestedShown + "x" + close + "<table align=\"left\"></table>" +
+                                          Repeat(close, platform::kMaxHelpTableDepth - 1)},
+        {nested + "<table>", nestedShown + Repeat(close, platform::kMaxHelpTableDepth)},
         {longWords + "y", longWords + "y"},
         {longWords + longWord, longWords + longWord.substr(1)},
         {Repeat(std::string(platform::kLongHelpWordBytes, 'w') + " ", 100),
@@ -234,39 +248,103 @@ TEST(HelpPageBounds, AttributesTheViewerCannotTakeAreLeftOut) {
         std::string html;
         std::string safe;
     } cases[] = {
-        {"<td colspan=0>", "<td>"},
-        {"<td colspan=-3>", "<td>"},
-        {"<td colspan=abc>", "<td>"},
-        {"<td colspan>", "<td>"},
-        {"<TH COLSPAN=' 2x' ALIGN=right>", "<th colspan=\"2\" align=\"right\">"},
-        {"<td colspan=1 colspan=50>", "<td>"},
-        {"<td width=50% bgcolor=red onclick=x>", "<td bgcolor=\"red\">"},
-        {"<td width=4096 valign=top>", "<td width=\"4096\" valign=\"top\">"},
-        {"<td width=4097>", "<td>"},
-        {"<table width=100% border=1>", "<table border=\"1\">"},
-        {"<table width=600 border=x>", "<table width=\"600\" border=\"0\">"},
-        {"<table border=1000>", "<table border=\"255\">"},
+        {"<table><tr><td colspan=0>", "<table align=\"left\"><tr><td></td></tr></table>"},
+        {"<table><tr><td colspan=-3>", "<table align=\"left\"><tr><td></td></tr></table>"},
+        {"<table><tr><td colspan=abc>", "<table align=\"left\"><tr><td></td></tr></table>"},
+        {"<table><tr><td colspan>", "<table align=\"left\"><tr><td></td></tr></table>"},
+        {"<table><tr><TH COLSPAN=' 2x' ALIGN=right>",
+         "<table align=\"left\"><tr><th colspan=\"2\" align=\"right\"></th></tr></table>"},
+        {"<table><tr><td colspan=1 colspan=50>",
+         "<table align=\"left\"><tr><td></td></tr></table>"},
+        {"<table><tr><td width=50% bgcolor=red onclick=x>",
+         "<table align=\"left\"><tr><td bgcolor=\"red\"></td></tr></table>"},
+        {"<table><tr><td width=4096 valign=top>",
+         "<table align=\"left\"><tr><td width=\"4096\" valign=\"top\"></td></tr></table>"},
+        {"<table><tr><td width=4097>", "<table align=\"left\"><tr><td></td></tr></table>"},
+        {"<table width=100% border=1>", "<table border=\"1\" align=\"left\"></table>"},
+        {"<table width=600 border=x>", "<table width=\"600\" border=\"0\" align=\"left\"></table>"},
+        {"<table border=1000>", "<table border=\"255\" align=\"left\"></table>"},
         {"<font size=7 color=red face=sans>", "<font size=\"7\" color=\"red\" face=\"sans\">"},
         {"<font size=8>", "<font>"},
         {"<font size=0>", "<font>"},
         {"<font size=+1>", "<font>"},
         {"<font size=100>", "<font>"},
         // "&#" takes the viewer to the next ';', wherever that is.
-        {"<p>&#65 <tr>;", "<p>&amp;#65 <tr>;"},
-        {"<p>&#65;<tr>&#66", "<p>&#65;<tr>&amp;#66"},
+        {"<p>&#65 <br>;", "<p>&amp;#65 <br>;"},
+        {"<p>&#65;<br>&#66", "<p>&#65;<br>&amp;#66"},
         {"<p>&amp; &lt;", "<p>&amp; &lt;"},
         {"a&<b>b&", "a&amp;<b>b&amp;"},
-        {"&</b<>#65 <tr>;", "&amp;#65 <tr>;"},
+        // A name the viewer knows needs no ';' to be read, and it then looks for one anyway.
+        {"<p>&amp<b>x</b>&lt &gt;", "<p>&amp;amp<b>x</b>&amp;lt &gt;"},
+        {"&a;&ab12;&#x41;&;&#;&abcdefghijk;", "&a;&ab12;&#x41;&amp;;&amp;#;&amp;abcdefghijk;"},
+        {"&</b<>#65 <br>;", "&amp;#65 <br>;"},
         // Comments are left out as the viewer skips them, up to their "-->".
         {"a<!-- <img src=fifo> --> b", "a b"},
         {"a<!-->b<!-- -->c", "ac"},
         {"a<!-- <b> ", "a"},
         // A tag with another inside it is left out.
         {"<b x=\"<img src=fifo>\">y", "\">y"},
-        {"<a href=\"#x\" <tr>", ""},
-        {"<td <tr> colspan=2>", "<td> colspan=2>"},
+        {"<a href=\"#x\" <br>", ""},
+        {"<table><tr><td <tr> colspan=2>",
+         "<table align=\"left\"><tr><td> colspan=2></td></tr></table>"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::SafeHelpPage(c.html, "/tmp"), c.safe) << c.html;
+}
+
+// The viewer is given tables that each end, rows and cells only inside a table, each cell ended
+// before the next, and one body: misnested tags kept it laying a page out for minutes.
+TEST(HelpPageStructure, TablesEndAndRowsAndCellsStayInsideThem) {
+    const struct {
+        std::string html;
+        std::string page;
+    } cases[] = {
+        {"<tr><th><table><tr><td><body><tr><td><body><table>",
+         "<table align=\"left\"><tr><td><body></td></tr><tr><td><table "
+         "align=\"left\"></table></td></tr></table>"},
+        {"<html><body><table border=1><tr><td>a<td>b</table></body></html>",
+         "<html><body><table border=\"1\" "
+         "align=\"left\"><tr><td>a</td><td>b</td></tr></table></body></html>"},
+        // Outside a table a row or a cell is left out, and so is an end of what is not open.
+        {"<tr><td>a</td></tr></table>b", "ab"},
+        {"<table></tr></td></th>x</table></table>", "<table align=\"left\">x</table>"},
+        // A cell without a row gets one; a cell's end is the end of the cell that is open.
+        {"<table><td>a</th><th>b</td>",
+         "<table align=\"left\"><tr><td>a</td><th>b</th></tr></table>"},
+        {"<table><tr><td>a<tr>b", "<table align=\"left\"><tr><td>a</td></tr><tr>b</tr></table>"},
+        {"<table><tr><th>a</tr><td>",
+         "<table align=\"left\"><tr><th>a</th></tr><tr><td></td></tr></table>"},
+        // A table inside a table stands in a cell.
+        {"<table><table>",
+         "<table align=\"left\"><tr><td><table align=\"left\"></table></td></tr></table>"},
+        {"<table><tr><table>",
+         "<table align=\"left\"><tr><td><table align=\"left\"></table></td></tr></table>"},
+        {"<table><tr><td><table><td>x</table>y</td>",
+         "<table align=\"left\"><tr><td><table "
+         "align=\"left\"><tr><td>x</td></tr></table>y</td></tr></table>"},
+        {"<BODY bgcolor=red>a<body text=blue>b<Body>", "<BODY bgcolor=red>ab"},
+        // Bytes that are no UTF-8 are Windows-1252: the viewer steps over a character by the
+        // length its first byte promises, past the end of the page.
+        {"a\xE4", "a\xC3\xA4"},
+        {"<p>P\xC3\xA4iv\xE4 \xFF\xC3", "<p>P\xC3\xA4iv\xC3\xA4 \xC3\xBF\xC3\x83"},
+        {"\xE2\x82\xAC \xE2\x82 \xF0\x9F\x98\x80",
+         "\xE2\x82\xAC \xC3\xA2\xE2\x80\x9A \xF0\x9F\x98\x80"},
+        // The viewer reads past the end of a page whose preformatted text ends in a blank.
+        {"<pre>x\n", "<pre>x\n</pre>"},
+        {"<PRE>x \t</pre>y<pre>", "<PRE>x \t</pre>y<pre></pre>"},
+        {"<table><tr><td><pre>x ", "<table align=\"left\"><tr><td><pre>x </pre></td></tr></table>"},
+        // A tag the page ends in would take in the tags that close it.
+        {"<table><tr><td>a<img src=x", "<table align=\"left\"><tr><td>a</td></tr></table>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::SafeHelpPage(c.html, "/tmp"), c.page) << c.html;
+    // The tags that end the page's tables always fit within its limits.
+    const std::string full = "<table><tr><td>" + std::string(platform::kMaxHelpPageBytes, ' ');
+    const std::string page = platform::SafeHelpPage(full, "/tmp");
+    EXPECT_EQ(page.size(), platform::kMaxHelpPageBytes);
+    EXPECT_TRUE(page.ends_with("  </td></tr></table>"));
+    const std::string many = "<table><tr><td>" + Repeat("<b>", platform::kMaxHelpElements);
+    EXPECT_EQ(platform::SafeHelpPage(many, "/tmp"),
+              "<table align=\"left\"><tr><td>" + Repeat("<b>", platform::kMaxHelpElements - 6) +
+                  "</td></tr></table>");
 }
 
 // Pictures are let through while what the viewer holds of them stays within its pixel limit;

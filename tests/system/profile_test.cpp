@@ -692,6 +692,29 @@ TEST_F(ProfileFile, KilledWriteLeavesNothingBehind) {
     });
 }
 
+// What a writer killed during its replace left beside the file goes when the program starts
+// again, though nothing is written then.
+TEST_F(ProfileFile, LeftoversOfAKilledWriterGoAtTheNextStart) {
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    files::testing::UseNamedTemporariesForTesting(true);
+    StartWith("[Editori]\nEditori=vi\n[Muu]\n");
+    EXPECT_EQ(WriteInChild("written", "kate", [](int) { return false; }), -1);
+    files::testing::UseNamedTemporariesForTesting(false);
+    const std::set<std::string> left = Entries(config_);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(left.begin()->starts_with(".almiko.ini.tmp-")) << *left.begin();
+
+    platform::RemoveProfileLeftovers("almiko.ini");
+    EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
+    EXPECT_EQ(ReadFile(Ini()), "[Editori]\nEditori=vi\n[Muu]\n");
+    // With no file at all, what a killed first write left goes too.
+    unlink(Ini().c_str());
+    const std::string leftover = config_ + "/.almiko.ini.tmp-" + std::to_string(GoneProcess());
+    WriteFile(leftover, "[Editori]\n");
+    platform::RemoveProfileLeftovers("almiko.ini");
+    EXPECT_EQ(Entries(config_), std::set<std::string>{});
+}
+
 // Only what a killed write of this program left is removed: its pattern of name, a regular
 // file of the user, a process that is gone.
 TEST_F(ProfileFile, OnlyStaleTemporaryFilesAreRemoved) {
@@ -986,6 +1009,56 @@ TEST_F(ProfileFile, ConcurrentAppendsAreNeverLost) {
         EXPECT_EQ(Read(), "final");
         EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
     }
+}
+
+// Eight writers of this program, each a process of its own, edit the file at once, each its own
+// key again and again (every edit but the first replaces the file): every edit is applied, none
+// refused, and each key ends with its writer's last value.
+TEST_F(ProfileFile, ConcurrentWritersApplyEveryEdit) {
+    constexpr int kWriters = 8;
+    constexpr int kEdits = 250;
+    ASSERT_EQ(mkdir(config_.c_str(), 0700), 0);
+    WriteFile(Ini(), "[Editori]\nEditori=vi\n[Muu]\nA=1\n");
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(go[1]);
+            char byte;
+            if (read(go[0], &byte, 1) != 0)  // all start when the pipe closes
+                _exit(255);
+            int refused = 0;
+            const std::string key = "Avain" + std::to_string(writer);
+            for (int edit = 1; edit <= kEdits; ++edit) {
+                const std::string value = std::to_string(edit);
+                refused +=
+                    !WritePrivateProfileString("Kilpa", key.c_str(), value.c_str(), "almiko.ini");
+            }
+            _exit(std::min(refused, 254));
+        }
+        writers.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    int refused = 0;
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        refused += WEXITSTATUS(status);
+    }
+    std::cout << kWriters << " writers x " << kEdits << " edits: " << refused << " refused\n";
+    EXPECT_EQ(refused, 0);
+    const std::string after = ReadFile(Ini());
+    for (int writer = 0; writer < kWriters; ++writer)
+        EXPECT_EQ(platform::FindProfileValue(after, "Kilpa", "Avain" + std::to_string(writer)),
+                  std::to_string(kEdits))
+            << writer;
+    EXPECT_EQ(platform::FindProfileValue(after, "Editori", "Editori"), "vi");
+    EXPECT_EQ(platform::FindProfileValue(after, "Muu", "A"), "1");
+    EXPECT_EQ(Entries(config_), std::set<std::string>{"almiko.ini"});
 }
 
 }  // namespace

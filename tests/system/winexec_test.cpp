@@ -385,6 +385,7 @@ class DesktopEditorTest : public WinExecTest {
             if (chdir(dir_.c_str()) != 0)
                 _exit(120);
             const unsigned result = WinExec(line.c_str(), SW_SHOW);
+            std::ofstream(dir_ + "/why") << (result < 32 ? platform::LastStartError() : "");
             _exit(ReapAll() > 0 ? 99 : static_cast<int>(result));
         }
         int status = 0;
@@ -449,6 +450,48 @@ TEST_F(DesktopEditorTest, FallsBackToTheEnvironmentThenToPath) {
     unlink(gedit.c_str());
     EXPECT_EQ(Run(line), 2);
     EXPECT_EQ(Run("notepad.exe"), 2);
+}
+
+// Why the last Run's WinExec could not start its program.
+std::string Why(const std::string& dir) {
+    std::ifstream in(dir + "/why");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A default that needs a terminal where none is installed gives way to the next editor; with
+// none, the reason says what is missing.
+TEST_F(DesktopEditorTest, ADefaultThatNeedsATerminalGivesWayToTheNextEditor) {
+    const std::string inTerminal = BinRecorder("termeditor");
+    const std::string gedit = BinRecorder("gedit");
+    const std::string line = "notepad.exe  ALMIKO.SYN";
+    Entry("termeditor.desktop", "\"" + inTerminal + "\" %f", true);
+    DefaultTextEditor("termeditor.desktop");
+    EXPECT_EQ(Run(line, {"vis", "ed"}), 33);
+    EXPECT_EQ(Arguments(Recorded(gedit)), "[" + dir_ + "/ALMIKO.SYN]\n");
+    EXPECT_NE(access((inTerminal + ".out").c_str(), F_OK), 0) << "started without a terminal";
+
+    unlink(gedit.c_str());
+    const struct {
+        bool withDefault;
+        Environment environment;
+        const char* why;
+    } cases[] = {
+        {true,
+         {"vis", ""},
+         "työpöydän tekstieditori termeditor.desktop tarvitsee päätteen, eikä päätettä ole "
+         "asennettu"},
+        {false,
+         {"", "ed -s"},
+         "editori ed -s ($EDITOR) tarvitsee päätteen, eikä päätettä ole asennettu"},
+        {false, {}, "työpöydän tekstieditoria ei löytynyt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (!c.withDefault)
+            unlink((dir_ + "/config/mimeapps.list").c_str());
+        EXPECT_EQ(Run(line, c.environment), 2);
+        EXPECT_EQ(Why(dir_), c.why);
+    }
 }
 
 // An editor that fails at once is seen through the launcher as well.

@@ -312,8 +312,9 @@ TEST_F(IcsTest, FilesChosen) {
         const Export run = RunIcs({"ics", "--files", list});
         EXPECT_EQ(run.status, 2) << list;
         EXPECT_TRUE(run.events.empty()) << list;
-        EXPECT_NE(run.err.find("--files: p\u00e4iv\u00e4tiedosto on NIM, HIS, SYN, MUI, SAN tai JUH"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find("--files: p\u00e4iv\u00e4tiedosto on NIM, HIS, SYN, MUI, SAN tai JUH"),
+            std::string::npos)
             << list;
     }
     // An empty name is told as one, not as nothing after the list.
@@ -431,18 +432,20 @@ TEST_F(IcsTest, RulesForDaysThatMove) {
     EXPECT_EQ(open.status, 0);
     const std::vector<std::string> repeats = {
         "20260403 | Pitk\u00e4perjantai | Muista",
-        "20260510 FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14;BYMONTH=5 | "
-        "\u00c4itienp\u00e4iv\u00e4 | Muista",
-        "20261031 FREQ=YEARLY;BYDAY=SA;BYMONTHDAY=31;BYMONTH=10 | Pyh\u00e4inp\u00e4iv\u00e4 | "
-        "Muista",
-        "20271106 FREQ=YEARLY;BYDAY=SA;BYMONTHDAY=1,2,3,4,5,6;BYMONTH=11 | "
-        "Pyh\u00e4inp\u00e4iv\u00e4 | Muista",
+        std::string("20260510 FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14;BYMONTH=5 | ") +
+            "\u00c4itienp\u00e4iv\u00e4 | Muista",
+        std::string("20261031 FREQ=YEARLY;BYDAY=SA;BYMONTHDAY=31;BYMONTH=10 | "
+                    "Pyh\u00e4inp\u00e4iv\u00e4 | ") +
+            "Muista",
+        std::string("20271106 FREQ=YEARLY;BYDAY=SA;BYMONTHDAY=1,2,3,4,5,6;BYMONTH=11 | ") +
+            "Pyh\u00e4inp\u00e4iv\u00e4 | Muista",
         // 31.12.2028 is the first Sunday in December's part, 3.1.2027 the first in January's.
         "20281231 FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=28,29,30,31;BYMONTH=12 | Vuodenvaihde | Muista",
         "20270103 FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=1,2,3;BYMONTH=1 | Vuodenvaihde | Muista",
         "20260101 FREQ=YEARLY;BYDAY=TH;BYMONTHDAY=1,2,3;BYMONTH=1 | Ennen vuodenvaihdetta | Muista",
-        "20261231 FREQ=YEARLY;BYDAY=TH;BYMONTHDAY=28,29,30,31;BYMONTH=12 | Ennen vuodenvaihdetta | "
-        "Muista",
+        std::string("20261231 FREQ=YEARLY;BYDAY=TH;BYMONTHDAY=28,29,30,31;BYMONTH=12 | Ennen "
+                    "vuodenvaihdetta | ") +
+            "Muista",
     };
     EXPECT_EQ(open.events, repeats);
     std::vector<std::string> uids = open.uids;

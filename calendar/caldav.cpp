@@ -232,6 +232,10 @@ CalDavResult CalDavClient::Perform(Request& request) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &request.status);
         result.status = request.status;
         result.outcome = OutcomeOfStatus(request.status);
+        curl_header* etag = nullptr;
+        if (curl_easy_header(curl, "ETag", 0, CURLH_HEADER, -1, &etag) == CURLHE_OK &&
+            etag->value != nullptr)
+            result.etag = etag->value;
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);

@@ -25,6 +25,7 @@ struct CalDavResult {
     CalDavOutcome outcome = CalDavOutcome::Done;
     long status = 0;     // the HTTP status, when there was an answer
     std::string detail;  // libcurl's or the parser's words, for the message
+    std::string etag;    // the ETag header of the answer (a PUT's new version), when it had one
 };
 
 // One calendar resource as the server listed it.

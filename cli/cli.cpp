@@ -36,11 +36,18 @@ constexpr OptionRow kOptions[] = {
      "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
     {{"--dry-run"}, "--dry-run", "sync ja import vain kertovat, mitä tekisivät"_ansi},
+    {{"--pull-deletes"},
+     "--pull-deletes",
+     "sync: palvelimelta poistetun tapahtuman rivi poistetaan päivätiedostosta"_ansi},
+    {{"--with-almanac"},
+     "--with-almanac",
+     "sync, ics --files: myös almanakan omat rivit, ei vain omat lisäykset"_ansi},
     {{"--version"}, "--version", "ohjelman versio"},
 };
 
 constexpr std::string_view kNotifyOptions[] = {"--autostart", "--at", "--once"};
-constexpr std::string_view kIcsOptions[] = {"--files"};
+constexpr std::string_view kIcsOptions[] = {"--files", "--with-almanac"};
+constexpr std::string_view kSyncOptions[] = {"--dry-run", "--pull-deletes", "--with-almanac"};
 constexpr std::string_view kDryRunOptions[] = {"--dry-run"};
 
 constexpr Command kCommands[] = {
@@ -84,7 +91,7 @@ constexpr Command kCommands[] = {
      .summary1252 = "päivätiedostojen rivit, joita mikään näkymä ei näytä oikein"_ansi},
     {.name = "sync",
      .handler = RunOwnProgram,
-     .options = kDryRunOptions,
+     .options = kSyncOptions,
      .summary1252 = "merkinnät omaan CalDAV-kalenteriin (almiko.ini, osio [Kalenteri])"_ansi},
     {.name = "import",
      .handler = RunOwnProgram,

@@ -45,7 +45,7 @@ only options charset
 only almanac files charset
 only system files charset
 only calendar almanac system options files charset
-only cli calendar almanac options files charset
+only cli calendar almanac system options files charset
 only platform system files charset
 only resources platform charset
 only shell platform resources almanac system options files charset
@@ -56,7 +56,8 @@ only tests/files files tests
 only tests/charset charset reference tests
 only tests/almanac almanac files charset reference tests
 only tests/system system files charset tests
-only tests/cli cli calendar almanac options files charset shell tests
+only tests/calendar calendar almanac system options files charset tests
+only tests/cli cli calendar almanac system options files charset shell tests
 only tests/platform platform system files charset tests
 only tests/shell shell platform resources almanac system options files charset tests
 only bench bench cli almanac files charset

@@ -463,6 +463,67 @@ password = "{PASSWORD}"
     events = mirror()
     check(sorted(events) == ["Joulu", "Käyttäjän oma", "Liisa (1980)", "Loppiainen", "Perjantai"],
           "events after the 412: %s" % sorted(events))
+
+    # A chosen day file that is gone, or no day file the reader can take (UTF-16), stops the run
+    # before any change: its events are not known to be gone.
+    mui = os.path.join(folder, "ALMIKO.MUI")
+    with open(mui, "rb") as f:
+        kept_mui = f.read()
+    done = server_writes()
+    for what, make in (("missing", lambda: None),
+                       ("dangling link", lambda: os.symlink("EIOLE.MUI", mui)),
+                       ("UTF-16", lambda: open(mui, "wb").write(
+                           kept_mui.decode("cp1252").encode("utf-16")))):
+        if os.path.lexists(mui):
+            os.remove(mui)
+        make()
+        result = sync()
+        check(result.returncode == 1 and "ALMIKO.MUI" in result.stderr and
+              "kalenteria ei muutettu" in result.stderr and server_writes() == done,
+              "%s ALMIKO.MUI: %r %r" % (what, result.stdout, result.stderr))
+    os.remove(mui)
+    with open(mui, "wb") as f:
+        f.write(kept_mui)
+
+    # The almanac's own lines of ALMIKO.SYN stay out unless asked for; the user's go.
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "examples", "ALMIKO.SYN"),
+              "rb") as f:
+        shipped = f.read().split(b"\r\n")[0].decode("cp1252")
+    with open(os.path.join(folder, "ALMIKO.SYN"), "wb") as f:
+        f.write((shipped + "\n 15.03.1980  Liisa\n").encode())
+    result = sync("--dry-run")
+    check(result.returncode == 0 and "0 lisättäisiin, 0 muutettaisiin" in result.stdout,
+          "the almanac's line was taken: %r %r" % (result.stdout, result.stderr))
+    result = sync("--dry-run", "--with-almanac")
+    check(result.returncode == 0 and "1 lisättäisiin, 0 muutettaisiin" in result.stdout,
+          "--with-almanac: %r %r" % (result.stdout, result.stderr))
+
+    # An exception for one occurrence of Almiko's event, added on the server: the object is the
+    # user's now. It is neither put over nor deleted, and the run names it.
+    for name in os.listdir(vdir):
+        path = os.path.join(vdir, name)
+        with open(path, "rb") as f:
+            text = f.read()
+        if re.search(rb"SUMMARY:Loppiainen\r?\n", text):
+            uid = re.search(rb"UID:([^\r\n]+)", text).group(1)
+            exception = (b"BEGIN:VEVENT\r\nUID:" + uid + b"\r\nDTSTAMP:20270101T000000Z\r\n"
+                         b"RECURRENCE-ID;VALUE=DATE:%d0106\r\nDTSTART;VALUE=DATE:%d0107\r\n"
+                         b"SUMMARY:Loppiainen mummolla\r\nEND:VEVENT\r\n" % (year + 1, year + 1))
+            with open(path, "wb") as f:
+                f.write(text.replace(b"END:VCALENDAR", exception + b"END:VCALENDAR"))
+    mirror()
+    done = server_writes()
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout and
+          "jätettiin koskematta" in result.stdout and "Loppiainen" in result.stdout and
+          server_writes() == done, "an object with an exception: %r %r" % (result.stdout,
+                                                                          result.stderr))
+    day_files(" 24.12.0000  Joulu\r\n 00.00.VVV5  Perjantai\r\n", " 15.03.1980  Liisa\r\n")
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout and
+          "jätettiin koskematta" in result.stdout and server_writes() == done,
+          "an object with an exception, its entry gone: %r %r" % (result.stdout, result.stderr))
+    check("Loppiainen mummolla" in mirror(), "the user's exception was lost")
     server.stop()
 
 if failures:

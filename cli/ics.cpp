@@ -14,12 +14,14 @@
 #include "almanac/dayline.h"
 #include "almanac/dayscan.h"
 #include "almanac/daytext.h"
+#include "almanac/shipped_lines.h"
 #include "calendar/calendar_event.h"
 #include "charset/literal.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "files/read.h"
 #include "options/options.h"
+#include "system/data_folders.h"
 
 namespace cli {
 namespace {
@@ -93,8 +95,13 @@ class Notes {
 class FileExport final : public almanac::SelectedLineSink {
   public:
     FileExport(const Context& context, std::size_t file, const calendar::Span& span,
-               const icaltimetype& stamp)
-        : context_(context), file_(file), span_(span), stamp_(stamp), notes_(context, file) {}
+               const icaltimetype& stamp, const almanac::ShippedLines& shipped)
+        : context_(context),
+          file_(file),
+          span_(span),
+          stamp_(stamp),
+          shipped_(shipped),
+          notes_(context, file) {}
 
     bool SelectedLine(std::string_view line, int countedLength) override {
         const int number = line_;
@@ -119,6 +126,10 @@ class FileExport final : public almanac::SelectedLineSink {
         // The same line written twice is two entries: each copy is told apart by its place
         // among the copies, which lines added or removed elsewhere do not change.
         const calendar::Entry entry{file_, line, copies_.Next(line)};
+        // The almanac's own lines are left out; the copies are counted over every line, so that
+        // a user's line has the same UID either way.
+        if (shipped_.Holds(line))
+            return true;
         const calendar::EntryEvents made = calendar::BuildEvents(entry, span_, stamp_);
         for (const calendar::Component& event : made.events) {
             char* text = icalcomponent_as_ical_string_r(event.get());
@@ -153,6 +164,7 @@ class FileExport final : public almanac::SelectedLineSink {
     std::size_t file_;
     const calendar::Span& span_;
     const icaltimetype& stamp_;
+    const almanac::ShippedLines& shipped_;
     Notes notes_;
     calendar::CopyCounter copies_;
     int line_ = 1;
@@ -173,6 +185,11 @@ bool ParseYear(std::string_view text, int& year) {
 int Ics(const Context& context, std::span<const std::string> operands) {
     std::vector<std::size_t> files(std::begin(almanac::kEveryDayFile),
                                    std::end(almanac::kEveryDayFile));
+    // Files chosen for a calendar of one's own take the user's own lines of the almanac files,
+    // not the almanac's, unless asked for all.
+    const std::string samples = context.line.Has("--files") && !context.line.Has("--with-almanac")
+                                    ? platform::SampleFolder()
+                                    : std::string();
     if (context.line.Has("--files")) {
         std::string unknown;
         auto chosen = almanac::ParseDayFileList(context.line.Value("--files"), &unknown);
@@ -205,7 +222,9 @@ int Ics(const Context& context, std::span<const std::string> operands) {
         icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
     const std::string_view everyLine[] = {std::string_view()};
     for (const std::size_t file : files) {
-        FileExport sink(context, file, span, stamp);
+        const almanac::ShippedLines shipped =
+            almanac::ShippedLines::Read(samples, almanac::DayFileTable[file]);
+        FileExport sink(context, file, span, stamp, shipped);
         const std::string path = almanac::DayFilePath(context.folder, almanac::DayFileTable[file]);
         if (almanac::ScanDayFile(path.c_str(), everyLine, sink) == almanac::ScanOutcome::Missing &&
             !files::OpenRegularFile(path) && (errno == EACCES || errno == EPERM))

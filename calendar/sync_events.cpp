@@ -14,6 +14,7 @@
 #include "almanac/dayscan.h"
 #include "almanac/shipped_lines.h"
 #include "files/read.h"
+#include "files/test_seams.h"
 
 namespace calendar {
 namespace {
@@ -189,6 +190,7 @@ FileOutcome ReadOneFile(const std::string& path, std::size_t file, const calenda
             }
             continue;  // gone or replaced meanwhile: looked at again
         }
+        files::testing::Reached("day file read");
         struct stat after {};
         if (stat(path.c_str(), &after) == 0 && VersionOf(after) == VersionOf(before)) {
             for (EntryEvent& event : read) events.push_back(std::move(event));

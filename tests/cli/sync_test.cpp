@@ -12,6 +12,7 @@
 #include "calendar/caldav.h"
 #include "calendar/sync_events.h"
 #include "calendar/sync_settings.h"
+#include "files/test_seams.h"
 #include "tests/cli/day_folder.h"
 
 namespace {
@@ -345,6 +346,33 @@ TEST_F(SyncEventsTest, TheAlmanacsOwnLinesStayOutWhenTheSamplesAreGiven) {
     // The user's line has the same UID either way.
     EXPECT_EQ(all.events[1].uid, own.events[0].uid);
     EXPECT_EQ(all.events[1].lineNumber, 2);
+}
+
+TEST_F(SyncEventsTest, AFileThatChangesWhileItIsReadIsReadAgain) {
+    // An editor rewrites the file in place each time a read has ended, as often as asked.
+    int rewrites = 0;
+    files::testing::SetStepHookForTesting([&rewrites](std::string_view step) {
+        if (step == "day file read" && rewrites > 0) {
+            --rewrites;
+            std::ofstream("ALMIKO.MUI", std::ios::binary | std::ios::trunc)
+                << " 24.12.0000  Joulu\r\n 01.05.0000  Vappu" << std::string(rewrites, '!')
+                << "\r\n";
+        }
+    });
+    const std::size_t reminders[] = {3};
+    std::ostringstream err;
+    Write("ALMIKO.MUI", " 24.12.0000  Joulu\r\n");
+    rewrites = 2;
+    calendar::DayFileRead read = calendar::ReadDayFileEvents({".", reminders, 2027, ""}, err);
+    EXPECT_EQ(read.unreadable, "");
+    ASSERT_EQ(read.events.size(), 2u);
+    EXPECT_EQ(read.events[1].summary, "Vappu");
+    // Rewritten at every read: not known, so the run stops.
+    rewrites = 100;
+    read = calendar::ReadDayFileEvents({".", reminders, 2027, ""}, err);
+    EXPECT_EQ(read.unreadable, "ALMIKO.MUI");
+    EXPECT_NE(read.why.find("muuttui"), std::string::npos) << read.why;
+    files::testing::SetStepHookForTesting({});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "almanac/calendar.h"
 #include "almanac/dayfolder.h"
 #include "almanac/dayline.h"
+#include "almanac/dayrule.h"
 #include "almanac/daytext.h"
 #include "charset/charset.h"
 #include "charset/literal.h"
@@ -53,6 +54,20 @@ constexpr const char* kNoPermission =
     "tiedostoa ei saa lukea (lukuoikeus puuttuu), joten mikään näkymä ei näytä sitä"_ansi;
 constexpr const char* kCannotRead =
     "tiedostoa ei voi lukea, joten mikään näkymä ei näytä sitä kokonaan"_ansi;
+constexpr const char* kEasterForm =
+    "pääsiäissääntö on PAAS+NN tai PAAS-NN, NN kaksi numeroa 00–63 "
+    "(PAAS-02 on pitkäperjantai, PAAS+39 helatorstai)"_ansi;
+constexpr const char* kWeekdayForm =
+    "viikonpäiväsääntö on pp.kk>VP (VP pp.kk. tai sen jälkeen) tai pp.kk<VP (VP pp.kk. tai "
+    "sitä ennen), VP jokin näistä: SU MA TI KE TO PE LA (08.05>SU on äitienpäivä)"_ansi;
+constexpr const char* kRuleDate =
+    " ei ole missään kalenterissa: säännön päivän pitää olla pp.kk, joka on joka vuosi"_ansi;
+constexpr const char* kRuleLeapDay =
+    "29.02 ei ole joka vuosi: säännön päiväksi käy 28.02 tai 01.03 (esimerkiksi 01.03<SU on "
+    "helmikuun viimeinen sunnuntai tai 1.3.)"_ansi;
+constexpr const char* kRuleOutOfPlace = "sääntö ei ole rivin 2.–11. merkkeinä"_ansi;
+constexpr const char* kRuleColumns =
+    "säännön jälkeen pitää olla välilyöntejä: teksti alkaa 14. merkistä"_ansi;
 constexpr const char* kTwoBlanks =
     "päiväyksen ja tekstin välissä pitää olla kaksi välilyöntiä"_ansi;
 
@@ -151,6 +166,98 @@ struct LineFinding {
     std::string corrected;
 };
 
+// A rule written loosely, as its writer most likely meant it: PAAS, a sign and one or two digits
+// 00–63, or a day and month of one or two digits, > or <, and a weekday code; then the text from
+// column 13. Empty when no such rule can be read at the line's start.
+std::string GuessRightRule(std::string_view line) {
+    std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string_view::npos)
+        return {};
+    const std::string upper = charset::Upper1252Copy(line);
+    auto number = [&](int most) -> std::optional<int> {
+        std::size_t digits = 0;
+        while (at + digits < upper.size() && IsDigit(upper[at + digits]) && digits < 2) ++digits;
+        if (digits == 0)
+            return std::nullopt;
+        const int n = Number(std::string_view(upper).substr(at, digits));
+        at += digits;
+        return n <= most ? std::optional<int>(n) : std::nullopt;
+    };
+    dayrule::DayRule rule;
+    if (std::string_view(upper).substr(at).starts_with(dayrule::kEasterPrefix)) {
+        at += dayrule::kEasterPrefix.size();
+        if (at >= upper.size() || (upper[at] != '+' && upper[at] != '-'))
+            return {};
+        const bool before = upper[at++] == '-';
+        const auto offset = number(dayrule::kMostEasterOffset);
+        if (!offset || (at < upper.size() && upper[at] != ' '))
+            return {};
+        rule.offset = before ? -*offset : *offset;
+    } else {
+        const auto day = number(31);
+        if (!day || at >= upper.size() || (upper[at] != '.' && upper[at] != ','))
+            return {};
+        ++at;
+        const auto month = number(12);
+        if (!month || !IsDateOfSomeYear(*day, *month) || (*day == 29 && *month == 2))
+            return {};
+        if (at < upper.size() && (upper[at] == '.' || upper[at] == ','))
+            ++at;
+        if (at >= upper.size() || (upper[at] != '>' && upper[at] != '<'))
+            return {};
+        rule.kind = upper[at++] == '>' ? dayrule::RuleKind::WeekdayOnOrAfter
+                                       : dayrule::RuleKind::WeekdayOnOrBefore;
+        rule.day = *day;
+        rule.month = *month;
+        const std::string_view code = std::string_view(upper).substr(at, 2);
+        const auto known =
+            std::find(dayrule::kWeekdayCodes.begin(), dayrule::kWeekdayCodes.end(), code);
+        if (known == dayrule::kWeekdayCodes.end())
+            return {};
+        rule.weekday = static_cast<int>(known - dayrule::kWeekdayCodes.begin());
+        at += 2;
+        if (at < upper.size() && upper[at] != ' ')
+            return {};
+    }
+    std::string_view text = line.substr(std::min(at, line.size()));
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    std::string right = " " + dayrule::RuleKey(rule);
+    if (!text.empty())
+        right += std::string(kSeparator) + std::string(text);
+    else
+        right.erase(right.find_last_not_of(' ') + 1);
+    return right;
+}
+
+// The finding for a line whose key columns begin as a rule's do; none for a right rule line.
+std::optional<LineFinding> CheckRule(std::string_view line, dayrule::RuleFault fault) {
+    auto withGuess = [&](std::string what) {
+        std::string right = GuessRightRule(line);
+        if (right == line)
+            right.clear();
+        return LineFinding{std::move(what), std::move(right)};
+    };
+    switch (fault) {
+        case dayrule::RuleFault::EasterOffset:
+            return withGuess(kEasterForm);
+        case dayrule::RuleFault::Weekday:
+            return withGuess(kWeekdayForm);
+        case dayrule::RuleFault::NoSuchDate:
+            return LineFinding{std::string(line.substr(kDateColumn, 5)) + kRuleDate, {}};
+        case dayrule::RuleFault::LeapDay:
+            return LineFinding{kRuleLeapDay, {}};
+        case dayrule::RuleFault::Columns:
+            return withGuess(kRuleColumns);
+        case dayrule::RuleFault::NotARule:
+            break;
+    }
+    // A right rule; only the two blanks before the text are left to check.
+    if (line.size() > kSeparatorColumn &&
+        line.substr(kSeparatorColumn, kSeparator.size()) != kSeparator)
+        return withGuess(kTwoBlanks);
+    return std::nullopt;
+}
+
 // The first fault of the fields of one line, read as Windows-1252.
 std::optional<LineFinding> CheckFields(std::string_view line) {
     if (line.find_first_not_of(" \t") == std::string_view::npos)
@@ -163,10 +270,18 @@ std::optional<LineFinding> CheckFields(std::string_view line) {
             right.clear();
         return LineFinding{std::move(what), std::move(right)};
     };
+    if (dayrule::ReadDayRule(line))
+        return CheckRule(line, dayrule::RuleFault::NotARule);
+    if (const dayrule::RuleFault fault = dayrule::DiagnoseRule(line);
+        fault != dayrule::RuleFault::NotARule)
+        return CheckRule(line, fault);
     const std::string_view date = line.substr(kDateColumn, kDateWidth);
     const std::optional<DayMonth> dayMonth = ReadDateKey(date);
-    if (!dayMonth || date.size() != kDateWidth)
+    if (!dayMonth || date.size() != kDateWidth) {
+        if (std::string rule = GuessRightRule(line); !rule.empty())
+            return LineFinding{kRuleOutOfPlace, std::move(rule)};
         return withGuess(kDateOutOfPlace);
+    }
     const int day = dayMonth->day, month = dayMonth->month;
     const bool periodicDate = day == 0 && month == 0;
     if (!periodicDate && !IsDateOfSomeYear(day, month))

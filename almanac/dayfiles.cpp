@@ -1,5 +1,6 @@
 #include "almanac/dayfiles.h"
 
+#include "charset/ascii.h"
 #include "charset/literal.h"
 
 namespace almanac {
@@ -18,28 +19,14 @@ std::string EditorArgument(const DayFile& file) {
     return std::string(" ") + file.fileName;
 }
 
-namespace {
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto upper = [](char c) {
-            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        };
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<std::size_t> FindDayFile(std::string_view name) {
     for (std::size_t i = 0; i < DayFileTable.size(); ++i) {
         const std::string_view fileName = DayFileTable[i].fileName;
         const std::string_view extension = fileName.substr(fileName.find('.') + 1);
-        if (SameLetters(name, fileName) || SameLetters(name, extension))
+        if (charset::SameIgnoringAsciiCase(name, fileName) ||
+            charset::SameIgnoringAsciiCase(name, extension))
             return i;
     }
     return std::nullopt;

@@ -1,11 +1,14 @@
 #include "almanac/daysahead.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "almanac/datekeys.h"
 #include "almanac/dayfolder.h"
 #include "almanac/dayline.h"
+#include "almanac/dayrule.h"
 #include "almanac/dayscan.h"
 #include "almanac/dayscan_filter.h"
 #include "almanac/daytext.h"
@@ -19,7 +22,7 @@ namespace {
 // leads to its days through small tables: the cost does not grow with the number of days.
 class DayKeyIndex {
   public:
-    explicit DayKeyIndex(std::span<const CalendarDate> days) : seen_(days.size(), 0) {
+    explicit DayKeyIndex(std::span<const CalendarDate> days) {
         byDate_.fill(-1);
         byWeekday_.fill(-1);
         byMonthDay_.fill(-1);
@@ -38,11 +41,11 @@ class DayKeyIndex {
         }
     }
 
-    // Calls take(day) once for every day whose today view selects the line. Digits, full stops
+    // Calls take(day) for every day whose today view selects the line, once for each key of the
+    // day that the line holds. Digits, full stops
     // and blanks are their own capitals, so only the letters of the keys need upper-casing.
     template <class Take>
     void ForEachDay(std::string_view line, Take take) {
-        ++line_;
         const std::size_t n = line.size();
         for (std::size_t i = 0; i + 4 <= n; ++i) {
             const char c = line[i];
@@ -78,13 +81,8 @@ class DayKeyIndex {
 
     template <class Take>
     void Walk(int day, const std::vector<int>& next, Take& take) {
-        for (; day >= 0; day = next[static_cast<std::size_t>(day)]) {
-            // A line that holds a day's date key and its weekly key is still taken once.
-            if (seen_[static_cast<std::size_t>(day)] != line_) {
-                seen_[static_cast<std::size_t>(day)] = line_;
-                take(static_cast<std::size_t>(day));
-            }
-        }
+        for (; day >= 0; day = next[static_cast<std::size_t>(day)])
+            take(static_cast<std::size_t>(day));
     }
 
     std::array<int, std::size_t{100} * 100>
@@ -92,64 +90,180 @@ class DayKeyIndex {
     std::array<int, 10> byWeekday_;
     std::array<int, 100> byMonthDay_;
     std::vector<int> nextSameDate_, nextSameWeekday_, nextSameMonthDay_;
-    std::vector<std::uint64_t> seen_;  // the last line taken for each day
-    std::uint64_t line_ = 0;
 };
 
+// One line that some day takes, as read, kept in the collector's text.
 struct HeldLine {
     std::size_t file;  // index into DayFileTable
-    std::string text;  // as read
+    std::size_t at, size;
     int countedLength;
 };
 
+// A line a day takes; by its rule, the line shows with the day's date.
+struct TakenLine {
+    std::size_t held;
+    bool byRule;
+};
+
+// The keys that select every line some open day still takes: the days' own keys when few enough
+// for the scan's filter, else parts that all of them hold. Rules fall on days by their key
+// columns, which hold the Easter prefix or > or <. Counted first on bit sets, since it is asked
+// each time a day is full, and the texts made only for the choice.
+std::vector<std::string> FilterKeysOf(std::span<const CalendarDate> days,
+                                      const std::vector<bool>& open) {
+    std::array<std::uint32_t, 13> datesOfMonth{};  // bit d of month m: d.m. is open
+    std::uint32_t weekdays = 0, monthDays = 0, months = 0;
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        const CalendarDate& date = days[d];
+        if (!open[d] || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 ||
+            date.weekday < 0 || date.weekday > 6)
+            continue;
+        datesOfMonth[static_cast<std::size_t>(date.month)] |= 1u << date.day;
+        weekdays |= 1u << date.weekday;
+        monthDays |= 1u << date.day;
+        months |= 1u << date.month;
+    }
+    if (months == 0)
+        return {};
+    int dateCount = 0;
+    for (const std::uint32_t dates : datesOfMonth) dateCount += std::popcount(dates);
+    // For one day the rules that can fall on it are few: its weekday after > or <, and its own
+    // Easter rule.
+    std::vector<std::string> keys = {std::string(dayrule::kEasterPrefix), ">", "<"};
+    if (std::count(open.begin(), open.end(), true) == 1) {
+        const auto only =
+            static_cast<std::size_t>(std::find(open.begin(), open.end(), true) - open.begin());
+        const DayRuleSelector selector(days[only]);
+        keys.assign(selector.FilterKeys().begin(), selector.FilterKeys().end());
+    }
+    const int room = dayscan::kMaxFilterKeys - static_cast<int>(keys.size());
+    const int weekdayCount = std::popcount(weekdays), monthDayCount = std::popcount(monthDays);
+    // From the narrowest to the broadest, the first choice that the filter takes: each day's own
+    // date, or the month part .mm. of every date; each weekly key, or their prefix VVV; each
+    // monthly key, or KK.
+    const bool exactDates = dateCount + 2 <= room;
+    const bool exactWeekdays = exactDates && dateCount + weekdayCount + 1 <= room;
+    const bool exactMonthDays =
+        exactDates && dateCount + (exactWeekdays ? weekdayCount : 1) + monthDayCount <= room;
+    const bool monthParts = !exactDates && std::popcount(months) + 2 <= room;
+
+    if (!exactDates && !monthParts) {
+        // Every date key holds a full stop, and so does every weekday rule.
+        keys = {std::string(dayrule::kEasterPrefix), "."};
+    } else {
+        for (int month = 1; month <= 12; ++month) {
+            if (monthParts && (months & (1u << month)) != 0)
+                keys.push_back(dayline::DateKey(0, month).substr(2));
+            for (int day = 1; exactDates && day <= 31; ++day)
+                if ((datesOfMonth[static_cast<std::size_t>(month)] & (1u << day)) != 0)
+                    keys.push_back(dayline::DateKey(day, month));
+        }
+    }
+    if (exactWeekdays) {
+        for (int weekday = 0; weekday < 7; ++weekday)
+            if ((weekdays & (1u << weekday)) != 0)
+                keys.push_back(dayline::WeeklyKey(weekday));
+    } else {
+        keys.emplace_back(dayline::kWeeklyPrefix);
+    }
+    if (exactMonthDays) {
+        for (int day = 1; day <= 31; ++day)
+            if ((monthDays & (1u << day)) != 0)
+                keys.push_back(dayline::MonthlyKey(day));
+    } else {
+        keys.emplace_back(dayline::kMonthlyPrefix);
+    }
+    return keys;
+}
+
 // Keeps every line that some day selects, and for each day the lines it selects in the order
-// read. A day stops taking lines once they reach the limit, as its own composition would.
+// read. A day stops taking lines once they reach the limit, as its own composition would, and the
+// scan is told to look only for the days still open.
 class ManyDaysCollector final : public SelectedLineSink {
   public:
     explicit ManyDaysCollector(std::span<const CalendarDate> days)
-        : index_(days), linesOfDay_(days.size()), totalOfDay_(days.size(), 0) {}
+        : days_(days),
+          index_(days),
+          linesOfDay_(days.size()),
+          totalOfDay_(days.size(), 0),
+          open_(days.size(), true),
+          takenBy_(days.size(), 0) {
+        Renew();
+    }
 
     void SetFile(std::size_t file) { file_ = file; }
+    std::span<const std::string_view> Keys() const { return keyViews_; }
 
     bool SelectedLine(std::string_view line, int countedLength) override {
-        bool held = false;
-        index_.ForEachDay(line, [&](std::size_t day) {
-            if (totalOfDay_[day] >= kScanLimit)
-                return;
-            if (!held) {
-                lines_.push_back({file_, std::string(line), countedLength});
-                held = true;
+        ++line_;
+        held_ = false;
+        if (const std::optional<dayrule::DayRule> rule = dayrule::ReadDayRule(line)) {
+            for (std::size_t day = 0; day < days_.size(); ++day) {
+                if (open_[day] && dayrule::FallsOn(*rule, days_[day]))
+                    Take(day, line, countedLength, true);
             }
-            totalOfDay_[day] += countedLength;
-            linesOfDay_[day].push_back(lines_.size() - 1);
-        });
+        }
+        index_.ForEachDay(line, [&](std::size_t day) { Take(day, line, countedLength, false); });
         return true;
     }
 
+    std::optional<std::span<const std::string_view>> NarrowedKeys() override {
+        if (!narrowed_)
+            return std::nullopt;
+        narrowed_ = false;
+        if (!Renew())
+            return std::nullopt;
+        return Keys();
+    }
+
+    const std::string& Text() const { return text_; }
     const std::vector<HeldLine>& Lines() const { return lines_; }
-    const std::vector<std::size_t>& LinesOf(std::size_t day) const { return linesOfDay_[day]; }
+    const std::vector<TakenLine>& LinesOf(std::size_t day) const { return linesOfDay_[day]; }
 
   private:
+    void Take(std::size_t day, std::string_view line, int countedLength, bool byRule) {
+        // A line that falls on a day by its rule and holds the day's key is taken once.
+        if (!open_[day] || takenBy_[day] == line_)
+            return;
+        takenBy_[day] = line_;
+        if (!held_) {
+            lines_.push_back({file_, text_.size(), line.size(), countedLength});
+            text_.append(line);
+            held_ = true;
+        }
+        totalOfDay_[day] += countedLength;
+        linesOfDay_[day].push_back({lines_.size() - 1, byRule});
+        if (totalOfDay_[day] >= kScanLimit) {
+            open_[day] = false;
+            narrowed_ = true;
+        }
+    }
+
+    // Whether the keys changed.
+    bool Renew() {
+        std::vector<std::string> keys = FilterKeysOf(days_, open_);
+        if (keys == keyTexts_)
+            return false;
+        keyTexts_ = std::move(keys);
+        keyViews_.assign(keyTexts_.begin(), keyTexts_.end());
+        return true;
+    }
+
+    std::span<const CalendarDate> days_;
     DayKeyIndex index_;
     std::size_t file_ = 0;
+    std::string text_;
     std::vector<HeldLine> lines_;
-    std::vector<std::vector<std::size_t>> linesOfDay_;
+    std::vector<std::vector<TakenLine>> linesOfDay_;
     std::vector<int> totalOfDay_;
+    std::vector<bool> open_;
+    std::vector<std::uint64_t> takenBy_;  // the last line taken for each day
+    std::uint64_t line_ = 0;
+    bool held_ = false;
+    bool narrowed_ = false;
+    std::vector<std::string> keyTexts_;
+    std::vector<std::string_view> keyViews_;
 };
-
-// Texts that every key of the days contains: ".mm." of each month among them (a date key is
-// dd.mm.), "VVV" and "KK". A line that holds none of them is selected on none of the days, so the
-// scan's fast filter may pass over it; for a few months they are few enough for it.
-std::vector<std::string> SharedKeyParts(std::span<const CalendarDate> days) {
-    std::vector<std::string> parts = {std::string(dayline::kWeeklyPrefix),
-                                      std::string(dayline::kMonthlyPrefix)};
-    for (const CalendarDate& date : days) {
-        const std::string part = dayline::DateKey(0, date.month).substr(2);
-        if (std::find(parts.begin(), parts.end(), part) == parts.end())
-            parts.emplace_back(part);
-    }
-    return parts;
-}
 
 }  // namespace
 
@@ -157,17 +271,14 @@ std::vector<std::string> ComposeTodayViews(std::string_view folder,
                                            std::span<const CalendarDate> days,
                                            std::span<const std::size_t> files) {
     ManyDaysCollector collector(days);
-    const std::vector<std::string> parts = SharedKeyParts(days);
-    std::vector<std::string_view> keys(parts.begin(), parts.end());
-    // Beyond what the scan's filter takes, an empty key: every piece, and the collector picks
-    // the days out of each.
-    if (keys.size() > static_cast<std::size_t>(dayscan::kMaxFilterKeys))
-        keys.assign(1, std::string_view());
     for (std::size_t file : files) {
         if (file >= DayFileTable.size())
             continue;
+        // Once every day is full, no file has a line to give.
+        if (collector.Keys().empty())
+            break;
         collector.SetFile(file);
-        ScanDayFile(DayFilePath(folder, DayFileTable[file]).c_str(), keys, collector);
+        ScanDayFile(DayFilePath(folder, DayFileTable[file]).c_str(), collector.Keys(), collector);
     }
 
     std::vector<std::string> views(days.size());
@@ -175,14 +286,18 @@ std::vector<std::string> ComposeTodayViews(std::string_view folder,
         // The keys come from FormatDate, as they do for the window's today.
         const FixedClock clock(days[day], {});
         std::string weeklyKey, monthlyKey;
-        FormatDate(clock, weeklyKey, kWeeklyKey);
-        FormatDate(clock, monthlyKey, kMonthlyKey);
-        std::int16_t scanTotal = 0;
+        FormatDate(clock, weeklyKey, DateKind::WeeklyKey);
+        FormatDate(clock, monthlyKey, DateKind::MonthlyKey);
+        int scanTotal = 0;
         std::string& text = views[day];
         DayTextWriter writer(weeklyKey, monthlyKey, scanTotal, text);
-        for (std::size_t held : collector.LinesOf(day)) {
-            const HeldLine& line = collector.Lines()[held];
-            if (!writer.Add(DayFileTable[line.file], line.text, line.countedLength))
+        const std::string dateKey = dayline::DateKey(days[day].day, days[day].month);
+        for (const TakenLine& taken : collector.LinesOf(day)) {
+            const HeldLine& line = collector.Lines()[taken.held];
+            const std::string_view text =
+                std::string_view(collector.Text()).substr(line.at, line.size);
+            if (!writer.Add(DayFileTable[line.file], text, line.countedLength,
+                            taken.byRule ? std::string_view(dateKey) : std::string_view()))
                 break;
         }
         text += "\r\n";

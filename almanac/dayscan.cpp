@@ -69,9 +69,15 @@ const char* FindLineEnd(const char* from, const char* end) {
 // of a chunk is kept.
 class FastScan {
   public:
-    FastScan(DayFileSource& source, PieceBuilder& builder, const FilterPlan& plan,
-             BlockFinder finder, const ScanTuning& tuning)
-        : source_(source), builder_(builder), plan_(plan), finder_(finder), tuning_(tuning) {}
+    FastScan(DayFileSource& source, PieceBuilder& builder, KeyMatcher& matcher, FilterPlan& plan,
+             SelectedLineSink& sink, BlockFinder finder, const ScanTuning& tuning)
+        : source_(source),
+          builder_(builder),
+          matcher_(matcher),
+          plan_(plan),
+          sink_(sink),
+          finder_(finder),
+          tuning_(tuning) {}
 
     ScanOutcome Run();
 
@@ -90,10 +96,13 @@ class FastScan {
     Pass ScanLines(const char* from, const char* end);
     LongLinePass ScanLongLine(const char* from, const char* end);
     const char* NextFlagged(const char* from, const char* to);
+    bool Narrow();
 
     DayFileSource& source_;
     PieceBuilder& builder_;
-    const FilterPlan& plan_;
+    KeyMatcher& matcher_;
+    FilterPlan& plan_;
+    SelectedLineSink& sink_;
     BlockFinder finder_;
     const ScanTuning& tuning_;
 };
@@ -146,6 +155,22 @@ ScanOutcome FastScan::Run() {
         std::memmove(area - (end - open), open, end - open);
         kept = static_cast<std::size_t>(end - open);
     }
+}
+
+// Takes the sink's narrower keys, between two lines. False when there are none left: nothing more
+// can be selected. Flags the old plan gave for the rest of a block are still looked at, and the
+// matcher turns away what the new keys do not select.
+bool FastScan::Narrow() {
+    const std::optional<std::span<const std::string_view>> keys = sink_.NarrowedKeys();
+    if (!keys)
+        return true;
+    FilterPlan plan = MakeFilterPlan(*keys);
+    // Keys beyond what the filter takes keep the old plan, which flags all they could select.
+    if (plan.matchesEverything || plan.tooManyKeys)
+        return true;
+    matcher_ = KeyMatcher(*keys);
+    plan_ = std::move(plan);
+    return !plan_.keys.empty();
 }
 
 // The first position at or after `from` and before `to` that the filter flags, or `to`.
@@ -264,6 +289,8 @@ FastScan::Pass FastScan::ScanLines(const char* from, const char* end) {
             const FeedResult result = builder_.Feed(start, stop + 1 - start, end);
             if (result != FeedResult::More)
                 return {result, nullptr};
+            if (!Narrow())
+                return {FeedResult::Stopped, nullptr};
             lineStart = stop + 1;
         }
         next = std::max(block.start + 64, lineStart);
@@ -342,7 +369,7 @@ ScanOutcome ScanDayFileTuned(const char* fileName, std::span<const std::string_v
         return ScanOutcome::Missing;
     KeyMatcher matcher(keys);
     PieceBuilder builder(matcher, sink, source);
-    const FilterPlan plan = MakeFilterPlan(keys);
+    FilterPlan plan = MakeFilterPlan(keys);
     const ScanPath path = ChosenPath(plan, tuning.path);
     const std::size_t chunkSize = std::max<std::size_t>(tuning.chunkSize, 16);
     if (path == ScanPath::Plain)
@@ -352,7 +379,7 @@ ScanOutcome ScanDayFileTuned(const char* fileName, std::span<const std::string_v
         return ScanOutcome::Finished;
     ScanTuning effective = tuning;
     effective.chunkSize = chunkSize;
-    return FastScan(source, builder, plan, FinderFor(path), effective).Run();
+    return FastScan(source, builder, matcher, plan, sink, FinderFor(path), effective).Run();
 }
 
 }  // namespace dayscan

@@ -16,6 +16,7 @@
 // A file that is missing, unreadable or not a regular file yields no line.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -28,6 +29,11 @@ class SelectedLineSink {
     // the characters taken from the file plus one when the piece ended with LF. Returning
     // false stops the scan at once.
     virtual bool SelectedLine(std::string_view line, int countedLength) = 0;
+    // Asked at the end of a selected line: the keys to look for from the next line on, when they
+    // have changed since the last answer. New keys select no line that the old ones would not,
+    // and stay alive until the next answer or the end of the scan. A scan may go on with the old
+    // keys, so the sink still turns away what it no longer wants; no keys at all end the scan.
+    virtual std::optional<std::span<const std::string_view>> NarrowedKeys() { return std::nullopt; }
 };
 
 enum class ScanOutcome {

@@ -18,7 +18,7 @@ void TodayView(benchmark::State& state) {
     const almanac::FixedClock clock(kToday, {12, 0, 0});
     std::string out;
     for (auto _ : state) {
-        std::int16_t total = 0;
+        int total = 0;
         almanac::ComposeDayText(clock, ALMIKO_EXAMPLES_DIR, "22.12.", false, true, total, out);
         benchmark::DoNotOptimize(out.data());
     }

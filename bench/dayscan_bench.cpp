@@ -57,7 +57,7 @@ void Compose(benchmark::State& state, const fs::path& dir, const std::string& ke
     fs::current_path(dir);
     std::string out;
     for (auto _ : state) {
-        std::int16_t total = 0;
+        int total = 0;
         almanac::ComposeDayText(kClock, "", key, search, periodic, total, out);
         benchmark::DoNotOptimize(out.data());
     }

@@ -89,7 +89,7 @@ class EventMaker {
         if (span_.oneYear)
             uid += "-" + std::to_string(span_.firstYear);
         icalproperty* own = icalproperty_new_x(uid.c_str());
-        icalproperty_set_x_name(own, kOwnProperty);
+        icalproperty_set_x_name(own, kAlmikoMark);
         icalcomponent_add_property(event, icalproperty_new_uid((uid + "@almiko").c_str()));
         icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp_));
         icalcomponent_add_property(event, icalproperty_new_dtstart(start));
@@ -153,7 +153,7 @@ bool HasAlmikoMark(icalcomponent* event) {
     for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_X_PROPERTY);
          property != nullptr; property = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
         const char* name = icalproperty_get_x_name(property);
-        if (name != nullptr && std::string_view(name) == kOwnProperty)
+        if (name != nullptr && std::string_view(name) == kAlmikoMark)
             return true;
     }
     return false;

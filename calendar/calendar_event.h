@@ -1,7 +1,7 @@
 // Day-file entries as iCalendar events (libical): what `ics` writes and what `sync` sends. Each
 // event is all day, transparent, filed under its day file's category, UTF-8, and carries a UID
 // made from the entry's file and line (the same entry gives the same UID in every run and on
-// every machine) and the property kOwnProperty, which marks it as one Almiko made.
+// every machine) and the property kAlmikoMark, which marks it as one Almiko made.
 #pragma once
 
 #include <libical/ical.h>
@@ -22,7 +22,7 @@ inline constexpr int kFirstYear = 1583;  // the first whole year of the Gregoria
 inline constexpr int kLastYear = 2999;
 
 // Marks an event as Almiko's own; its value is the entry's UID without the "@almiko".
-inline constexpr const char* kOwnProperty = "X-ALMIKO-ENTRY";
+inline constexpr const char* kAlmikoMark = "X-ALMIKO-ENTRY";
 
 // What the events of an entry cover.
 struct Span {

@@ -36,7 +36,7 @@ std::string OwnMark(icalcomponent* vevent) {
     for (icalproperty* property = icalcomponent_get_first_property(vevent, ICAL_X_PROPERTY);
          property != nullptr; property = icalcomponent_get_next_property(vevent, ICAL_X_PROPERTY)) {
         const char* name = icalproperty_get_x_name(property);
-        if (name != nullptr && std::string_view(name) == calendar::kOwnProperty) {
+        if (name != nullptr && std::string_view(name) == calendar::kAlmikoMark) {
             const char* value = icalproperty_get_x(property);
             return value != nullptr ? value : "";
         }
@@ -256,7 +256,7 @@ std::string CalendarObject(const EntryEvent& event, const std::string& uid) {
              property != nullptr;
              property = icalcomponent_get_next_property(vevent, ICAL_X_PROPERTY)) {
             const char* name = icalproperty_get_x_name(property);
-            if (name != nullptr && std::string_view(name) == calendar::kOwnProperty)
+            if (name != nullptr && std::string_view(name) == calendar::kAlmikoMark)
                 icalproperty_set_x(property, uid.substr(0, uid.size() - kOwnUidEnd.size()).c_str());
         }
     }

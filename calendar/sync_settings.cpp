@@ -1,6 +1,7 @@
 #include "calendar/sync_settings.h"
 
 #include <glib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@
 
 #include "almanac/dayfiles.h"
 #include "calendar/caldav.h"
+#include "charset/ascii.h"
+#include "files/folders.h"
 #include "options/options.h"
+#include "system/failure_report.h"
 #include "system/profile.h"
 
 namespace calendar {
@@ -24,19 +28,12 @@ constexpr std::string_view kDefaultFiles = "MUI";
 // A password is a line; a command that prints more than this is no password command.
 constexpr std::size_t kMaxPasswordOutput = 64 * 1024;
 
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // "MUI,SYN" as day-file indices in the table's order; false for a name that is no day file.
 bool ParseFiles(std::string_view list, std::vector<std::size_t>& files, std::string& problem) {
     std::vector<bool> chosen(almanac::DayFileTable.size(), false);
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
-        const std::string_view name = Trimmed(list.substr(0, comma));
+        const std::string_view name = charset::Trimmed(list.substr(0, comma));
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         if (name.empty())
             continue;
@@ -65,7 +62,7 @@ bool CheckCalendarSettings(std::string_view url, std::string_view user,
                            std::string_view passwordCommand, std::string_view files,
                            CalendarSettings& settings, std::string& problem) {
     if (url.empty()) {
-        problem = "almiko.ini: [Kalenteri] Osoite puuttuu (kalenterin osoite)";
+        problem = "[Kalenteri] Osoite puuttuu (kalenterin osoite)";
         return false;
     }
     // Never repeated in a message: what the URL holds may be the password itself.
@@ -75,17 +72,24 @@ bool CheckCalendarSettings(std::string_view url, std::string_view user,
             "Salasanakomento-asetuksella";
         return false;
     }
+    // A query or a fragment, or a broken escape, makes no collection's URL: its members could
+    // not be told from other resources.
+    if (!IsCollectionUrl(std::string(url)) && IsSafeCalendarUrl(std::string(url))) {
+        problem = "[Kalenteri] Osoite " + options::ArgumentForMessage(url) +
+                  " ei kelpaa kalenterin osoitteeksi: siinä on ?- tai #-osa tai väärä %-merkintä";
+        return false;
+    }
     if (!IsSafeCalendarUrl(std::string(url))) {
         problem = "[Kalenteri] Osoite " + options::ArgumentForMessage(url) +
                   " ei kelpaa: vain https://, tai http:// omaan koneeseen";
         return false;
     }
     if (user.empty()) {
-        problem = "almiko.ini: [Kalenteri] Kayttaja puuttuu (käyttäjätunnus)";
+        problem = "[Kalenteri] Kayttaja puuttuu (käyttäjätunnus)";
         return false;
     }
     if (passwordCommand.empty()) {
-        problem = "almiko.ini: [Kalenteri] Salasanakomento puuttuu (esimerkiksi pass show almiko)";
+        problem = "[Kalenteri] Salasanakomento puuttuu (esimerkiksi pass show almiko)";
         return false;
     }
     settings.url = url;
@@ -110,18 +114,58 @@ bool ReadTimeout(std::string_view text, int& seconds) {
     return true;
 }
 
+bool ReadCertificatesFile(std::string_view text, const std::string& home, std::string& path,
+                          std::string& problem) {
+    path.clear();
+    if (text.empty())
+        return true;
+    const std::string named = WithHomeFolder(std::string(text), home);
+    struct stat status {};
+    if (!named.starts_with('/')) {
+        problem = "[Kalenteri] Varmenteet " + options::ArgumentForMessage(text) +
+                  " ei kelpaa: anna tiedoston koko polku (tai ~/...)";
+        return false;
+    }
+    std::string reason;
+    if (stat(named.c_str(), &status) != 0 || access(named.c_str(), R_OK) != 0)
+        reason = platform::SystemErrorText(errno);
+    else if (!S_ISREG(status.st_mode))
+        reason = "ei tavallinen tiedosto";
+    if (!reason.empty()) {
+        problem = "[Kalenteri] Varmenteet " + options::ArgumentForMessage(named) +
+                  ": tiedostoa ei voi lukea (" + options::ArgumentForMessage(reason) + ")";
+        return false;
+    }
+    path = named;
+    return true;
+}
+
+std::string WithHomeFolder(const std::string& word, const std::string& home) {
+    if (home.empty() || (word != "~" && !word.starts_with("~/")))
+        return word;
+    return home + word.substr(1);
+}
+
 bool ReadCalendarSettings(CalendarSettings& settings, std::string& problem) {
     const auto value = [](std::string_view key) {
         return GetPrivateProfileString(kCalendarSection, key, "", kSettingsFile);
     };
+    const std::string path = platform::ProfilePath(kSettingsFile);
+    const std::string where = (path.empty() ? std::string(kSettingsFile) : path) + ": ";
     if (!CheckCalendarSettings(value("Osoite"), value("Kayttaja"), value("Salasanakomento"),
                                value("Tiedostot"), settings, problem)) {
+        problem = where + problem;
         return false;
     }
     const std::string timeout = value("Aikaraja");
     if (!ReadTimeout(timeout, settings.timeoutSeconds)) {
-        problem = "[Kalenteri] Aikaraja " + options::ArgumentForMessage(timeout) +
+        problem = where + "[Kalenteri] Aikaraja " + options::ArgumentForMessage(timeout) +
                   " ei kelpaa: sekunteja 1–" + std::to_string(kLongestTimeout);
+        return false;
+    }
+    if (!ReadCertificatesFile(value("Varmenteet"), files::HomeFolder(), settings.certificates,
+                              problem)) {
+        problem = where + problem;
         return false;
     }
     return true;
@@ -150,6 +194,8 @@ bool RunPasswordCommand(const std::string& command, std::string& password, std::
             "[Kalenteri] Salasanakomento ei ole komento: " + options::ArgumentForMessage(command);
         return false;
     }
+    const std::string home = files::HomeFolder();
+    for (std::string& word : words) word = WithHomeFolder(word, home);
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
@@ -166,9 +212,9 @@ bool RunPasswordCommand(const std::string& command, std::string& password, std::
             nullptr, nullptr, &pid, nullptr, &out, nullptr, &error)) {
         std::string reason = error->message;
         if (g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_NOENT))
-            reason = std::strerror(ENOENT);
+            reason = platform::SystemErrorText(ENOENT);
         else if (g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_ACCES))
-            reason = std::strerror(EACCES);
+            reason = platform::SystemErrorText(EACCES);
         g_error_free(error);
         problem = "salasanakomentoa " + options::ArgumentForMessage(words[0]) +
                   " ei voitu käynnistää: " + options::ArgumentForMessage(reason);

@@ -5,7 +5,8 @@
 //   Kayttaja=me                                          the user name
 //   Salasanakomento=pass show almiko                     prints the password on its first line
 //   Tiedostot=MUI,SYN                                    the day files that go (default MUI)
-//   Aikaraja=60                                          seconds to wait for the server (1–3600)
+//   Aikaraja=60                                          seconds a request may take (1–3600)
+//   Varmenteet=~/oma-ca.pem                              the CAs to trust, in place of the system's
 //
 // The password is never stored: the command gives it for one run.
 #pragma once
@@ -19,7 +20,7 @@ namespace calendar {
 
 inline constexpr std::string_view kCalendarSection = "Kalenteri";
 
-// How long sync waits for a connection, and for the next byte of an answer, unless Aikaraja says.
+// How long one request of sync may take, unless Aikaraja says.
 inline constexpr int kDefaultTimeout = 60;
 inline constexpr int kLongestTimeout = 3600;
 
@@ -29,10 +30,12 @@ struct CalendarSettings {
     std::string passwordCommand;
     std::vector<std::size_t> files;  // indices into almanac::DayFileTable, in its order
     int timeoutSeconds = kDefaultTimeout;
+    std::string certificates;  // a PEM file of CA certificates; empty for the system's CAs
 };
 
 // Reads the section through the settings file's own reader. False with a one-line Finnish
-// problem (UTF-8) when a value is missing or not one sync can use.
+// problem (UTF-8) when a value is missing or not one sync can use; the problem begins with the
+// settings file's path.
 bool ReadCalendarSettings(CalendarSettings& settings, std::string& problem);
 
 // The same rules on values already read (the tests give them).
@@ -42,6 +45,14 @@ bool CheckCalendarSettings(std::string_view url, std::string_view user,
 
 // An Aikaraja value: empty for the default, else whole seconds 1 … kLongestTimeout.
 bool ReadTimeout(std::string_view text, int& seconds);
+
+// A Varmenteet value: empty, or a readable file named by an absolute path or one beginning
+// with ~/ (the home folder). False with a problem otherwise.
+bool ReadCertificatesFile(std::string_view text, const std::string& home, std::string& path,
+                          std::string& problem);
+
+// A word of a command as a shell gives it: ~ and a word beginning with ~/ name the home folder.
+std::string WithHomeFolder(const std::string& word, const std::string& home);
 
 // A command line split into words as a shell would split a simple command, without a shell
 // (GLib's g_shell_parse_argv): blanks separate, '…' keeps everything, "…" and a backslash keep

@@ -3,21 +3,14 @@
 #include <charconv>
 
 #include "almanac/calendar.h"
+#include "charset/ascii.h"
 #include "charset/charset.h"
 
 namespace calendar {
 namespace {
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
+// vCard's names and values of its own, in any case.
+constexpr auto SameLetters = charset::SameIgnoringAsciiCase;
 
 struct ContentLine {
     std::string_view name;  // without its group
@@ -116,6 +109,38 @@ std::string QuotedPrintableDecoded(std::string_view value) {
     return charset::IsValidUtf8(bytes) ? bytes : charset::Utf8From1252(bytes);
 }
 
+// The name of a structured N value (family; given; additional; prefixes; suffixes), in the
+// order a name is written: "Matti Meikäläinen" from "Meikäläinen;Matti;;;".
+std::string NameFromParts(std::string_view value) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            part += value.substr(i, 2);
+            ++i;
+        } else if (value[i] == ';') {
+            parts.push_back(Unescaped(part));
+            part.clear();
+        } else if (value[i] == ',') {
+            part += ' ';  // a component may list several values
+        } else {
+            part += value[i];
+        }
+    }
+    parts.push_back(Unescaped(part));
+    parts.resize(5);
+    std::string name;
+    for (const std::size_t index : {3, 1, 2, 0, 4}) {
+        const std::string& words = parts[index];
+        if (words.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        if (!name.empty())
+            name += ' ';
+        name += words;
+    }
+    return name;
+}
+
 }  // namespace
 
 std::string Unfolded(std::string_view text) {
@@ -190,6 +215,7 @@ std::vector<Contact> ReadVCards(std::string_view text) {
     std::vector<Contact> contacts;
     bool inCard = false;
     Contact contact;
+    std::string nameFromParts;  // N's, for a card without FN
     std::string_view rest = joined;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -219,14 +245,19 @@ std::vector<Contact> ReadVCards(std::string_view text) {
         if (SameLetters(content.name, "BEGIN") && SameLetters(content.value, "VCARD")) {
             inCard = true;
             contact = Contact();
+            nameFromParts.clear();
         } else if (!inCard) {
             continue;
         } else if (SameLetters(content.name, "END") && SameLetters(content.value, "VCARD")) {
+            if (contact.name.empty())
+                contact.name = nameFromParts;
             contacts.push_back(std::move(contact));
             contact = Contact();
             inCard = false;
         } else if (SameLetters(content.name, "FN") && contact.name.empty()) {
             contact.name = Unescaped(content.value);
+        } else if (SameLetters(content.name, "N") && nameFromParts.empty()) {
+            nameFromParts = NameFromParts(content.value);
         } else if (SameLetters(content.name, "BDAY") && !contact.hasBirthday) {
             contact.hasBirthday = true;
             contact.birthday = std::string(content.value);

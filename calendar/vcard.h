@@ -1,7 +1,8 @@
-// The two things import takes from a contacts file: each contact's formatted name (FN) and
-// birthday (BDAY), in the vCard 2.1, 3.0 and 4.0 forms that phones and mail programs export.
-// Only the content-line rules those two need: folded lines joined, the group prefix and the
-// parameters read, vCard 2.1's quoted-printable values decoded, the value's escapes undone.
+// The two things import takes from a contacts file: each contact's formatted name (FN, or for a
+// card without one the name its parts N give) and birthday (BDAY), in the vCard 2.1, 3.0 and 4.0
+// forms that phones and mail programs export. Only the content-line rules those two need: folded
+// lines joined, the group prefix and the parameters read, vCard 2.1's quoted-printable values
+// decoded, the value's escapes undone.
 #pragma once
 
 #include <string>
@@ -17,7 +18,7 @@ struct Birthday {
 };
 
 struct Contact {
-    std::string name;      // FN, unescaped (UTF-8 as the file has it)
+    std::string name;      // FN (else N's parts), unescaped (UTF-8 as the file has it)
     std::string birthday;  // BDAY's value as written, empty when there is none
     bool hasBirthday = false;
     Birthday date;  // valid when ReadBirthday took the value

@@ -1,5 +1,7 @@
 #include "charset/charset.h"
 
+#include <algorithm>
+
 namespace charset {
 
 void Upper1252InPlace(char* text) {
@@ -43,15 +45,25 @@ std::string Utf8From1252(std::string_view text) {
 
 std::string Utf8To1252(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
-    const auto emit = [&out](char32_t codePoint) {
+    Utf8To1252Exactly(text, out);
+    return out;
+}
+
+bool Utf8To1252Exactly(std::string_view utf8, std::string& text1252, std::size_t most) {
+    text1252.clear();
+    text1252.reserve(std::min(utf8.size(), most));
+    bool exact = true;
+    const auto emit = [&](char32_t codePoint) {
         const int byte = codePoint == Utf8Decoder::kMalformed ? -1 : ByteFor1252(codePoint);
-        out += byte < 0 ? '?' : static_cast<char>(byte);
+        exact = exact && byte >= 0;
+        text1252 += byte < 0 ? '?' : static_cast<char>(byte);
     };
     Utf8Decoder decoder;
-    decoder.Feed(text, emit);
+    // The loop stops when a character has just ended: nothing is left open then.
+    for (std::size_t at = 0; at < utf8.size() && text1252.size() < most; ++at)
+        decoder.Feed(static_cast<unsigned char>(utf8[at]), emit);
     decoder.Finish(emit);
-    return out;
+    return exact;
 }
 
 bool Utf8Validator::Feed(std::string_view piece) {
@@ -76,18 +88,27 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 std::string TerminalText(std::string_view text1252) {
-    std::string plain;
-    plain.reserve(text1252.size());
-    for (std::size_t i = 0; i < text1252.size(); ++i) {
-        const char c = text1252[i];
-        if (c == '\r' && i + 1 < text1252.size() && text1252[i + 1] == '\n')
+    std::string out;
+    out.reserve(text1252.size() + text1252.size() / 8);
+    const std::size_t size = text1252.size();
+    for (std::size_t i = 0; i < size;) {
+        // Printable ASCII, the bulk of any day text, goes over in runs.
+        std::size_t run = i;
+        while (run < size &&
+               ((text1252[run] >= 0x20 && text1252[run] < 0x7F) || text1252[run] == '\n'))
+            ++run;
+        out.append(text1252, i, run - i);
+        if (run == size)
+            break;
+        i = run;
+        const char c = text1252[i++];
+        if (c == '\r' && i < size && text1252[i] == '\n')
             continue;
         // A terminal is shown no control character of a day file but the line break and tab.
-        const bool kept =
-            c == '\n' || c == '\t' || IsTextCharacter1252(static_cast<unsigned char>(c));
-        plain += kept ? c : '?';
+        const bool kept = c == '\t' || IsTextCharacter1252(static_cast<unsigned char>(c));
+        AppendUtf8(out, kept ? CodePointOf1252(static_cast<unsigned char>(c)) : U'?');
     }
-    return Utf8From1252(plain);
+    return out;
 }
 
 }  // namespace charset

@@ -163,6 +163,11 @@ std::string Utf8From1252(std::string_view text);
 // a malformed sequence.
 std::string Utf8To1252(std::string_view text);
 
+// Converts UTF-8 to 1252 as Utf8To1252 does, at most the first `most` characters of it; false
+// when those hold a character that 1252 lacks or a malformed sequence.
+bool Utf8To1252Exactly(std::string_view utf8, std::string& text1252,
+                       std::size_t most = std::string::npos);
+
 // Utf8Validator tells whether a text is valid UTF-8, fed in pieces of any size.
 class Utf8Validator {
   public:

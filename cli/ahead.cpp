@@ -29,7 +29,7 @@ bool ParseCount(std::string_view text, int& count) {
            text[0] != '+' && count >= 0 && count <= kMostDays;
 }
 
-std::string FormatOf(const almanac::CalendarDate& date, int kind) {
+std::string FormatOf(const almanac::CalendarDate& date, almanac::DateKind kind) {
     std::string text;
     almanac::FormatDate(almanac::FixedClock(date, {}), text, kind);
     return text;
@@ -53,13 +53,13 @@ int Ahead(const Context& context, std::span<const std::string> operands) {
     for (std::size_t i = 0; i < days.size(); ++i) {
         if (!almanac::HoldsEntries(views[i]))
             continue;
-        WriteText(context, FormatOf(days[i], almanac::kLongDate) + "\r\n");
+        WriteText(context, FormatOf(days[i], almanac::DateKind::LongDate) + "\r\n");
         WriteText(context, views[i]);
         shown = true;
     }
     if (!shown && !context.quiet && !context.raw) {
-        const std::string first = FormatOf(days.front(), almanac::kNumericDate);
-        const std::string last = FormatOf(days.back(), almanac::kNumericDate);
+        const std::string first = FormatOf(days.front(), almanac::DateKind::NumericDate);
+        const std::string last = FormatOf(days.back(), almanac::DateKind::NumericDate);
         WriteText(context, count == 0
                                ? std::string(kNothingOn) + first + ".\n"
                                : std::string(kNothingDuring) + first + "–"_ansi + last + ".\n");

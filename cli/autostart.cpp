@@ -35,8 +35,8 @@ constexpr const char* kTimerName = "almiko-notify.timer";
 
 constexpr std::string_view kNoConfigFolder =
     "Asetuskansiota ei löydy: $XDG_CONFIG_HOME ja $HOME puuttuvat.\n"_ansi;
-constexpr std::string_view kNotWritten = "Automaattista käynnistystä ei voitu tallentaa: "_ansi;
-constexpr std::string_view kNotRemoved = "Automaattista käynnistystä ei voitu poistaa: "_ansi;
+constexpr std::string_view kNotWritten = "automaattista käynnistystä ei voitu tallentaa"_ansi;
+constexpr std::string_view kNotRemoved = "automaattista käynnistystä ei voitu poistaa"_ansi;
 constexpr std::string_view kOn = "Almiko näyttää päivän muistutuksen kirjauduttaessa: "_ansi;
 constexpr std::string_view kTimerOn = "Almiko näyttää päivän muistutuksen joka päivä kello "_ansi;
 constexpr std::string_view kNoUserInstance =
@@ -45,6 +45,8 @@ constexpr std::string_view kNotEnabled =
     "Ajastinta ei voitu ottaa käyttöön: systemctl --user "
     "enable --now almiko-notify.timer epäonnistui.\n"_ansi;
 constexpr std::string_view kOff = "Almiko ei näytä päivän muistutusta kirjauduttaessa.\n"_ansi;
+constexpr std::string_view kEntryRemoved = "Poistettu kirjautumisen käynnistystiedosto: "_ansi;
+constexpr std::string_view kTimerRemoved = "Poistettu päivittäinen ajastin: "_ansi;
 constexpr std::string_view kUnusableProgram =
     "Ohjelman polkua ei voi kirjoittaa käynnistystiedostoon: "_ansi;
 constexpr std::string_view kUnusableInUnit =
@@ -233,20 +235,22 @@ bool UserInstanceRuns() {
 bool Write(const Context& context, const fs::path& path, const std::string& text) {
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    if (error || !files::WriteFileAtomically(path.string(), text)) {
-        context.err << TerminalText(kNotWritten) << options::ArgumentForMessage(path.string())
-                    << '\n';
-        return false;
+    if (!error) {
+        errno = 0;
+        if (files::WriteFileAtomically(path.string(), text))
+            return true;
+        error.assign(errno, std::generic_category());
     }
-    return true;
+    ReportFailure(context, kNotWritten, path.string(), error.value());
+    return false;
 }
 
-bool Remove(const Context& context, const fs::path& path) {
+// Removes the file if it is there; gone says whether it was.
+bool Remove(const Context& context, const fs::path& path, bool& gone) {
     std::error_code error;
-    fs::remove(path, error);
+    gone = fs::remove(path, error);
     if (error) {
-        context.err << TerminalText(kNotRemoved) << options::ArgumentForMessage(path.string())
-                    << '\n';
+        ReportFailure(context, kNotRemoved, path.string(), error.value());
         return false;
     }
     return true;
@@ -273,7 +277,7 @@ int On(const Context& context, const Places& places, std::string_view at) {
         return kRefused;
     }
     if (!Write(context, places.entry, EntryText(command)))
-        return kWriteFailed;
+        return kFailed;
     context.out << TerminalText(kOn) << options::ArgumentForMessage(places.entry.string()) << '\n';
     if (!timer) {
         context.out << TerminalText(kNoUserInstance);
@@ -281,10 +285,10 @@ int On(const Context& context, const Places& places, std::string_view at) {
     }
     if (!Write(context, places.service, ServiceText(command)) ||
         !Write(context, places.timer, TimerText(at)))
-        return kWriteFailed;
+        return kFailed;
     if (!Systemctl({"daemon-reload"}) || !Systemctl({"enable", "--now", kTimerName})) {
         context.err << TerminalText(kNotEnabled);
-        return kWriteFailed;
+        return kFailed;
     }
     context.out << TerminalText(kTimerOn) << at << ": "
                 << options::ArgumentForMessage(places.timer.string()) << '\n';
@@ -298,14 +302,24 @@ int Off(const Context& context, const Places& places) {
         Systemctl({"disable", "--now", kTimerName});
     std::error_code error;
     bool removed = true;
+    bool gone = false;
     if (fs::is_symlink(places.wanted, error))
-        removed = Remove(context, places.wanted);
-    for (const fs::path& path : {places.timer, places.service, places.entry})
-        removed = Remove(context, path) && removed;
+        removed = Remove(context, places.wanted, gone);
+    bool timerGone = false;
+    bool entryGone = false;
+    removed = Remove(context, places.timer, timerGone) && removed;
+    removed = Remove(context, places.service, gone) && removed;
+    removed = Remove(context, places.entry, entryGone) && removed;
     if (instance)
         Systemctl({"daemon-reload"});
     if (!removed)
-        return kWriteFailed;
+        return kFailed;
+    if (entryGone)
+        context.out << TerminalText(kEntryRemoved)
+                    << options::ArgumentForMessage(places.entry.string()) << '\n';
+    if (timerGone)
+        context.out << TerminalText(kTimerRemoved)
+                    << options::ArgumentForMessage(places.timer.string()) << '\n';
     context.out << TerminalText(kOff);
     return kSuccess;
 }
@@ -316,7 +330,7 @@ int Autostart(const Context& context, bool on, std::string_view at) {
     const std::optional<Places> places = PlacesNow();
     if (!places) {
         context.err << TerminalText(kNoConfigFolder);
-        return kWriteFailed;
+        return kFailed;
     }
     return on ? On(context, *places, at) : Off(context, *places);
 }

@@ -1,7 +1,10 @@
 // almiko-cli's command table, its usage and the one way every command line is run.
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -11,19 +14,23 @@
 #include "charset/charset.h"
 #include "charset/literal.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "options/options.h"
+#include "system/failure_report.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kProgram = "almiko-cli";
 
+constexpr std::string_view kQuietCommands[] = {"today", "ahead", "check"};
+
 // Every option, wherever it stands on the line; "--" ends them. An option that a command's row
 // names is that command's own; the others go with every command.
 constexpr OptionRow kOptions[] = {
     {{"--folder", "-d", true}, "-d KANSIO", "päivätiedostojen kansio (myös --folder KANSIO)"_ansi},
     {{"--raw"}, "--raw", "tekstialueen tavut sellaisinaan (Windows-1252, CR LF)"},
-    {{"--quiet"}, "--quiet", "ei mitään, kun näytettävää ei ole (today, ahead, check)"_ansi},
+    {{"--quiet"}, "--quiet", "ei mitään, kun näytettävää ei ole"_ansi, kQuietCommands},
     {{"--autostart", {}, true},
      "--autostart on|off",
      "notify kirjauduttaessa ja joka päivä (on) tai ei enää (off)"_ansi},
@@ -36,6 +43,10 @@ constexpr OptionRow kOptions[] = {
      "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
     {{"--dry-run"}, "--dry-run", "sync ja import vain kertovat, mitä tekisivät"_ansi},
+    {{"--calendars"}, "--calendars", "sync: palvelimen kalenterit ja niiden osoitteet"_ansi},
+    {{"--to", {}, true},
+     "--to TIEDOSTO",
+     "import: kaikki rivit tähän päivätiedostoon, esimerkiksi NIM"_ansi},
     {{"--pull-deletes"},
      "--pull-deletes",
      "sync: palvelimelta poistetun tapahtuman rivi poistetaan päivätiedostosta"_ansi},
@@ -47,8 +58,9 @@ constexpr OptionRow kOptions[] = {
 
 constexpr std::string_view kNotifyOptions[] = {"--autostart", "--at", "--once"};
 constexpr std::string_view kIcsOptions[] = {"--files", "--with-almanac"};
-constexpr std::string_view kSyncOptions[] = {"--dry-run", "--pull-deletes", "--with-almanac"};
-constexpr std::string_view kDryRunOptions[] = {"--dry-run"};
+constexpr std::string_view kSyncOptions[] = {"--dry-run", "--calendars", "--pull-deletes",
+                                             "--with-almanac"};
+constexpr std::string_view kImportOptions[] = {"--dry-run", "--to"};
 
 constexpr Command kCommands[] = {
     {.name = "today",
@@ -76,11 +88,11 @@ constexpr Command kCommands[] = {
      .operands1252 = "[N]",
      .summary1252 = "tänään ja N seuraavaa päivää (7, enintään 366)"_ansi},
     {.name = "notify",
-     .handler = RunOwnProgram,
+     .handler = RunHelperProgram,
      .options = kNotifyOptions,
      .summary1252 = "tämän päivän muistettavat työpöydän ilmoituksena"_ansi},
     {.name = "ics",
-     .handler = RunOwnProgram,
+     .handler = RunHelperProgram,
      .most = 1,
      .operands1252 = "[VUOSI]",
      .options = kIcsOptions,
@@ -90,15 +102,15 @@ constexpr Command kCommands[] = {
      .handler = Check,
      .summary1252 = "päivätiedostojen rivit, joita mikään näkymä ei näytä oikein"_ansi},
     {.name = "sync",
-     .handler = RunOwnProgram,
+     .handler = RunHelperProgram,
      .options = kSyncOptions,
      .summary1252 = "merkinnät omaan CalDAV-kalenteriin (almiko.ini, osio [Kalenteri])"_ansi},
     {.name = "import",
-     .handler = RunOwnProgram,
+     .handler = RunHelperProgram,
      .least = 1,
      .most = 1,
      .operands1252 = "TIEDOSTO",
-     .options = kDryRunOptions,
+     .options = kImportOptions,
      .summary1252 = "syntymäpäivät vCard-tiedostosta ja koko päivän tapahtumat\n"
                     "iCalendar-tiedostosta päivätiedostoihin"_ansi},
 };
@@ -146,7 +158,12 @@ std::string Usage1252() {
         AppendUsageLine(usage, synopsis, command.summary1252);
     }
     usage += "\n";
-    for (const OptionRow& row : kOptions) AppendUsageLine(usage, row.synopsis1252, row.summary1252);
+    for (const OptionRow& row : kOptions) {
+        std::string summary(row.summary1252);
+        for (std::size_t i = 0; i < row.usedBy.size(); ++i)
+            summary += (i == 0 ? " (" : ", ") + std::string(row.usedBy[i]);
+        AppendUsageLine(usage, row.synopsis1252, summary + (row.usedBy.empty() ? "" : ")"));
+    }
     AppendUsageLine(usage, "--", kEndOfOptions);
     return usage + "\n" + std::string(kUsageFoot);
 }
@@ -202,6 +219,23 @@ int UsageError(std::ostream& err, std::string_view problem) {
     return kRefused;
 }
 
+constexpr std::string_view kNotWritten = "tulostetta ei voitu kirjoittaa";
+constexpr std::string_view kStandardOutput = "vakiotuloste";
+
+// "almiko-cli", with the command's name when the line has one.
+std::string ProgramName(const Command* command) {
+    return std::string(kProgram) + (command != nullptr ? " " + std::string(command->name) : "");
+}
+
+std::string FailureLine(const Command* command, std::string_view what, std::string_view subject,
+                        int error) {
+    return platform::FailureLine(ProgramName(command), what, options::ArgumentForMessage(subject),
+                                 platform::SystemErrorText(error));
+}
+
+int RunLine(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
+            std::ostream& err, const Program& program, const Command*& command);
+
 }  // namespace
 
 std::span<const Command> Commands() {
@@ -229,16 +263,38 @@ int UsageError(const Context& context, std::string_view problem) {
     return UsageError(context.err, problem);
 }
 
-int FlushedStatus(int status) {
-    if (!std::cout.flush()) {
-        std::cerr << TerminalText(kWriteFailedMessage);
-        return kWriteFailed;
-    }
-    return status;
+void ReportFailure(const Context& context, std::string_view what1252, std::string_view subject,
+                   int error) {
+    context.err << FailureLine(&context.command, TerminalText(what1252), subject, error);
 }
 
 int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
            std::ostream& err, const Program& program) {
+    const Command* command = nullptr;
+    const int status = RunLine(args, clock, out, err, program, command);
+    // The buffer is asked even when the stream has failed already: it tells why.
+    errno = 0;
+    if (out.rdbuf()->pubsync() == 0 && out.good())
+        return status;
+    err << FailureLine(command, kNotWritten, kStandardOutput, errno);
+    return kFailed;
+}
+
+int RunProgram(std::span<const std::string> args, const Program& program) {
+    Output output(STDOUT_FILENO);
+    std::ostream out(&output);
+    // A message on standard error comes after what the command wrote before it.
+    std::cerr.tie(&out);
+    const almanac::SystemClock clock;
+    const int status = RunCli(args, clock, out, std::cerr, program);
+    std::cerr.tie(&std::cout);
+    return status;
+}
+
+namespace {
+
+int RunLine(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
+            std::ostream& err, const Program& program, const Command*& command) {
     std::vector<options::Option> known;
     for (const OptionRow& row : kOptions) known.push_back(row.option);
     options::CommandLine line;
@@ -253,7 +309,6 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
         out << options::VersionText(kProgram);
         return kSuccess;
     }
-    const Command* command = nullptr;
     problem = CommandProblem(line, command);
     if (!problem.empty())
         return UsageError(err, problem);
@@ -283,11 +338,13 @@ int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::
                           .out = out,
                           .err = err};
     Handler handler = command->handler;
-    for (const OwnHandler& own : program.linked) {
-        if (own.command == command->name)
-            handler = own.handler;
+    for (const HelperHandler& helper : program.linked) {
+        if (helper.command == command->name)
+            handler = helper.handler;
     }
     return handler(context, std::span(line.operands).subspan(1));
 }
+
+}  // namespace
 
 }  // namespace cli

@@ -13,38 +13,37 @@ namespace cli {
 
 // Exit statuses.
 inline constexpr int kSuccess = 0;
-inline constexpr int kWriteFailed = 1;
+inline constexpr int kFailed = 1;   // a write, the network, a service or a program failed
 inline constexpr int kRefused = 2;  // a usage error, or input the program would not take
-
-// The program's own message for a failure it cannot name (Windows-1252).
-inline constexpr std::string_view kWriteFailedMessage = "Tapahtui jokin virhe!\n";
+// The earlier name of kFailed, kept while sync and import still use it.
+inline constexpr int kWriteFailed = kFailed;
 
 struct Context;
 using Handler = int (*)(const Context& context, std::span<const std::string> operands);
 
 // A heavy command's handler, linked into the program that runs it.
-struct OwnHandler {
+struct HelperHandler {
     std::string_view command;
     Handler handler;
 };
 
 // The program that runs the command line: almiko-cli's path (empty when the command line runs
 // in-process, as in the tests), and the heavy commands whose handlers it has linked in. Every
-// other heavy command runs as its own program, found beside almiko-cli.
+// other heavy command runs as its helper program, found beside almiko-cli.
 struct Program {
     std::string path;
-    std::span<const OwnHandler> linked = {};
+    std::span<const HelperHandler> linked = {};
 };
 
 // Runs one command line (without the program's name) against the day files of the day-file
 // folder (-d FOLDER, else as almanac::ChooseDayFolder decides) and returns the exit status. The
-// views go to out; messages and usage errors to err.
+// views go to out; messages and usage errors to err. A view that could not be written is no
+// success, for a script that reads it: out is flushed at the end, and a failure told.
 int RunCli(std::span<const std::string> args, const almanac::Clock& clock, std::ostream& out,
            std::ostream& err, const Program& program = {});
 
-// The status a program ends with: a view that could not be written is no success, for a script
-// that reads it (standard output is flushed here).
-int FlushedStatus(int status);
+// RunCli on the system clock, standard output and standard error: a program's main.
+int RunProgram(std::span<const std::string> args, const Program& program);
 
 // A command-line argument as the input box would have taken it: UTF-8 (or, when it is not valid
 // UTF-8, Windows-1252 bytes) turned into Windows-1252 capitals, cut to 24 characters as typing

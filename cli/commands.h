@@ -31,8 +31,8 @@ struct Context {
 
 // A command's row: its name, its handler, how many operands it takes (and their names as the
 // usage shows them), whether it reads the day files, the options only it takes, and its line of
-// the usage (Windows-1252). A heavy command's handler is RunOwnProgram; its own program runs the
-// handler it links (OwnHandler).
+// the usage (Windows-1252). A heavy command's handler is RunHelperProgram; its helper program runs
+// the handler it links (HelperHandler).
 struct Command {
     std::string_view name;
     Handler handler;
@@ -44,11 +44,13 @@ struct Command {
     std::string_view summary1252 = {};
 };
 
-// An option with its line of the usage (Windows-1252).
+// An option with its line of the usage (Windows-1252). An option that every command takes but
+// only some act on names those (usedBy), and its line of the usage ends with them.
 struct OptionRow {
     options::Option option;
     std::string_view synopsis1252;
     std::string_view summary1252;
+    std::span<const std::string_view> usedBy = {};
 };
 
 // The tables of every command and every option, in the order the usage and the completion list
@@ -63,14 +65,20 @@ std::string UsageText();
 // The bash completion: the template with the table's words put in its @NAMES@ (completion.cpp).
 std::string CompletionScript(std::string_view completionTemplate);
 
-// The handler of a heavy command in almiko-cli: starts the command's own program (under
+// The handler of a heavy command in almiko-cli: starts the command's helper program (under
 // libexec/almiko, beside almiko-cli) with the whole command line in its place.
-int RunOwnProgram(const Context& context, std::span<const std::string> operands);
+int RunHelperProgram(const Context& context, std::span<const std::string> operands);
 // Where the program of a heavy command is, for almiko-cli at programPath.
-std::string OwnProgramPath(std::string_view programPath, std::string_view command);
+std::string HelperProgramPath(std::string_view programPath, std::string_view command);
 
 // Writes a Windows-1252 text as raw bytes or made fit for the terminal.
 void WriteText(const Context& context, std::string_view text1252);
+
+// Tells a failure on standard error in the form both programs use, "almiko-cli COMMAND: WHAT:
+// SUBJECT: WHY": what failed (Windows-1252), the path or program it was about, and the
+// system's error number (0 when the system gave none), said in Finnish where the system can.
+void ReportFailure(const Context& context, std::string_view what1252, std::string_view subject,
+                   int error);
 
 // Prints a usage error ("almiko-cli: PROBLEM" and the line pointing at --help), for a command
 // that refuses one of its own options' values; returns kRefused.
@@ -98,14 +106,16 @@ int Ics(const Context& context, std::span<const std::string> operands);
 inline constexpr int kFoundProblems = 1;
 int Check(const Context& context, std::span<const std::string> operands);
 
-// sync [--dry-run]: the chosen day files' entries as Almiko's own events in the calendar that
-// almiko.ini's [Kalenteri] section names (sync_settings.h). With --dry-run, only lists what it
-// would change. 1 when the server, the network or the password command failed: the run can
-// simply be repeated.
+// sync [--dry-run | --calendars]: the chosen day files' entries as Almiko's own events in the
+// calendar that almiko.ini's [Kalenteri] section names (sync_settings.h), once the server has
+// said it is a calendar that takes events. With --dry-run, only lists what it would change; with
+// --calendars, lists the calendars the server has for the user. 1 when the server, the network
+// or the password command failed; 2 when the URL is no such calendar.
 int Sync(const Context& context, std::span<const std::string> operands);
 
-// import [--dry-run] FILE: adds the birthdays of a vCard file to ALMIKO.SYN, or the all-day
-// events of an iCalendar file to ALMIKO.MUI (birthdays to ALMIKO.SYN), each line only once.
+// import [--dry-run] [--to DAYFILE] FILE: adds the birthdays of a vCard file to ALMIKO.SYN, or
+// the all-day repeating events of an iCalendar file to ALMIKO.MUI (birthdays to ALMIKO.SYN), or
+// all of them to the day file --to names; each line only once.
 int Import(const Context& context, std::span<const std::string> operands);
 
 }  // namespace cli

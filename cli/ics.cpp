@@ -41,7 +41,7 @@ constexpr std::string_view kLongLine =
 constexpr std::string_view kMoreLeftOut = ": samasta syystä jätettiin pois vielä "_ansi;
 constexpr std::string_view kEntries = " merkintää\n"_ansi;
 constexpr std::string_view kUnreadable =
-    ": tiedostoa ei saa lukea (lukuoikeus puuttuu), joten sen merkinnät jätettiin pois\n"_ansi;
+    "päivätiedostoa ei voitu lukea, joten sen merkinnät jätettiin pois"_ansi;
 constexpr std::string_view kMoreLong = ": vielä "_ansi;
 constexpr std::string_view kLongLines =
     " riviä, joilla on yli 1023 merkkiä; niistäkin luettiin vain ensimmäiset\n"_ansi;
@@ -72,8 +72,6 @@ class Notes {
         if (++counts_[static_cast<std::size_t>(cause)] <= kNotesPerCause)
             Write(":" + std::to_string(line) + ": " + what + std::string(kLeftOut));
     }
-
-    void Unreadable() { Write(std::string(kUnreadable)); }
 
     void LongLine(int line) {
         if (++longLines_ <= kNotesPerCause)
@@ -140,9 +138,6 @@ class FileExport final : public almanac::SelectedLineSink {
             notes_.Add(cause, number, Why(cause, line));
         return true;
     }
-
-    // The file is there but may not be read: none of its entries is in the export.
-    void Unreadable() { notes_.Unreadable(); }
 
   private:
     std::string Why(calendar::LeftOut cause, std::string_view line) const {
@@ -226,9 +221,10 @@ int Ics(const Context& context, std::span<const std::string> operands) {
             almanac::ShippedLines::Read(samples, almanac::DayFileTable[file]);
         FileExport sink(context, file, span, stamp, shipped);
         const std::string path = almanac::DayFilePath(context.folder, almanac::DayFileTable[file]);
+        // A file that is there but may not be read: none of its entries is in the export.
         if (almanac::ScanDayFile(path.c_str(), everyLine, sink) == almanac::ScanOutcome::Missing &&
             !files::OpenRegularFile(path) && (errno == EACCES || errno == EPERM))
-            sink.Unreadable();
+            ReportFailure(context, kUnreadable, path, errno);
     }
     context.out << kEnd;
     return kSuccess;

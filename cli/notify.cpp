@@ -226,7 +226,7 @@ int Post(const Context& context, bool once) {
     const std::string body = OwnBirthdaysFirst(views[0], sampleView, today.year);
 
     std::string longDate;
-    almanac::FormatDate(context.clock, longDate, almanac::kLongDate);
+    almanac::FormatDate(context.clock, longDate, almanac::DateKind::LongDate);
     const std::string summary = TerminalText(std::string(kTodayIs) + longDate);
     bool shown = false;
     {

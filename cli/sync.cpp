@@ -37,10 +37,25 @@ std::string Described(const calendar::CalDavResult& result, const std::string& u
     const std::string detail =
         result.detail.empty() ? "" : ": " + options::ArgumentForMessage(result.detail);
     switch (result.outcome) {
+        case calendar::CalDavOutcome::NoSuchHost:
+            return "palvelimen nimeä ei löytynyt (" + where + ")";
         case calendar::CalDavOutcome::NoConnection:
-            return "palvelimeen ei saatu yhteyttä (" + where + ")" + detail;
+            return "palvelimeen ei saatu yhteyttä tai yhteys katkesi (" + where + ")";
+        case calendar::CalDavOutcome::NoTls:
+            return "salattua yhteyttä ei saatu (" + where + ")" + detail;
+        case calendar::CalDavOutcome::CertificateRejected:
+            return "palvelimen varmenteeseen ei voi luottaa (" + where +
+                   "; oman varmentajan varmenteet: [Kalenteri] Varmenteet)" + detail;
         case calendar::CalDavOutcome::TimedOut:
             return "palvelin ei vastannut ajoissa (" + where + ")";
+        case calendar::CalDavOutcome::RunTooLong:
+            return "aika loppui: kaikkien pyyntöjen aika on " +
+                   std::to_string(calendar::kRunTimeoutFactor) + " kertaa Aikaraja (" + where + ")";
+        case calendar::CalDavOutcome::Redirected:
+            return "palvelin ohjasi pyynnön muualle" +
+                   (result.status != 0 ? " (HTTP " + std::to_string(result.status) + ", "
+                                       : std::string(" (")) +
+                   where + ")";
         case calendar::CalDavOutcome::Unauthorized:
             return "palvelin ei hyväksynyt käyttäjätunnusta tai salasanaa (401)";
         case calendar::CalDavOutcome::Forbidden:
@@ -57,6 +72,55 @@ std::string Described(const calendar::CalDavResult& result, const std::string& u
     if (result.status != 0)
         text += "HTTP " + std::to_string(result.status) + ", ";
     return text + where + ")" + detail;
+}
+
+// The calendars found from the URL, a line each (name and URL) under a heading, or the line
+// that says why none were. False when they could not be looked for.
+bool CalendarList(calendar::CalDavClient& client, const std::string& url, std::string& text) {
+    std::vector<calendar::DavCollection> calendars;
+    const calendar::CalDavResult found = client.DiscoverCalendars(calendars);
+    if (found.outcome != calendar::CalDavOutcome::Done) {
+        text = "kalentereita ei voitu etsiä: " + Described(found, url) + "\n";
+        return false;
+    }
+    text.clear();
+    for (const calendar::DavCollection& calendar : calendars) {
+        if (calendar.takesEvents) {
+            text +=
+                "  " +
+                options::ArgumentForMessage(calendar.name.empty() ? "(nimetön)" : calendar.name) +
+                "  " + options::ArgumentForMessage(calendar.url) + "\n";
+        }
+    }
+    text = text.empty() ? "Palvelimelta ei löytynyt kalenteria, johon voi tallentaa tapahtumia.\n"
+                        : "Palvelimen kalenterit (Osoite-asetukseksi):\n" + text;
+    return true;
+}
+
+// Writes nothing where the URL is not a calendar that takes events: what sync would put there
+// is seen by other programs as a collection of its own, and cannot be taken back. The exit
+// status when it is not, else kSuccess.
+int CheckEventCalendar(const Context& context, calendar::CalDavClient& client,
+                       const std::string& url) {
+    calendar::DavCollection collection;
+    const calendar::CalDavResult checked = client.PropfindCollection(collection);
+    if (checked.outcome != calendar::CalDavOutcome::Done) {
+        context.err << kProgram << "kalenterin luku epäonnistui: " << Described(checked, url)
+                    << "; mitään ei muutettu\n";
+        return kWriteFailed;
+    }
+    if (collection.takesEvents)
+        return kSuccess;
+    const char* what = collection.calendar     ? "kalenteri, joka ei ota tapahtumia (VEVENT)"
+                       : collection.collection ? "kokoelma (esimerkiksi kotikansio), ei kalenteri"
+                                               : "tiedosto, ei kalenteri";
+    context.err << kProgram << "[Kalenteri] Osoite " << options::ArgumentForMessage(url) << " on "
+                << what << "; mitään ei muutettu\n";
+    std::string calendars;
+    if (!CalendarList(client, url, calendars))
+        context.err << kProgram;
+    context.err << calendars;
+    return kRefused;
 }
 
 const char* Doing(calendar::WriteKind kind) {
@@ -135,6 +199,26 @@ std::string FileOf(std::size_t file) {
     return almanac::DayFileTable[file].fileName;
 }
 
+// sync --calendars: the calendars the URL's server has for the user.
+int ListCalendars(const Context& context, const calendar::CalendarSettings& settings) {
+    std::string password, problem;
+    if (!calendar::RunPasswordCommand(settings.passwordCommand, password, problem)) {
+        context.err << kProgram << problem << '\n';
+        return kWriteFailed;
+    }
+    calendar::CalDavClient client(settings.url, settings.user, password, settings.timeoutSeconds);
+    std::fill(password.begin(), password.end(), '\0');
+    if (!settings.certificates.empty())
+        client.TrustOnly(settings.certificates);
+    std::string calendars;
+    if (!CalendarList(client, settings.url, calendars)) {
+        context.err << kProgram << calendars;
+        return kWriteFailed;
+    }
+    context.out << calendars;
+    return kSuccess;
+}
+
 }  // namespace
 
 int Sync(const Context& context, std::span<const std::string>) {
@@ -145,6 +229,8 @@ int Sync(const Context& context, std::span<const std::string>) {
         context.err << kProgram << problem << '\n';
         return kRefused;
     }
+    if (context.line.Has("--calendars"))
+        return ListCalendars(context, settings);
     calendar::DayFileChoice choice{
         context.folder, settings.files, context.clock.Today().year,
         context.line.Has("--with-almanac") ? std::string() : platform::SampleFolder()};
@@ -174,6 +260,10 @@ int Sync(const Context& context, std::span<const std::string>) {
     }
     calendar::CalDavClient client(settings.url, settings.user, password, settings.timeoutSeconds);
     std::fill(password.begin(), password.end(), '\0');
+    if (!settings.certificates.empty())
+        client.TrustOnly(settings.certificates);
+    if (const int status = CheckEventCalendar(context, client, settings.url); status != kSuccess)
+        return status;
 
     std::vector<calendar::RemoteResource> resources;
     const calendar::CalDavResult listed = client.ListEvents(resources);
@@ -259,9 +349,12 @@ int Sync(const Context& context, std::span<const std::string>) {
                              write.etag);
         if (result.outcome != calendar::CalDavOutcome::Done) {
             keep();
+            // Only a failure that another run may not meet again is worth running again for.
             context.err << kProgram << Doing(write.kind)
                         << " epäonnistui: " << Described(result, write.url) << "; muutoksista "
-                        << done << "/" << total << " tehtiin, aja sync uudelleen\n";
+                        << done << "/" << total << " tehtiin"
+                        << (calendar::IsPassingFailure(result) ? ", aja sync uudelleen" : "")
+                        << '\n';
             return kWriteFailed;
         }
         if (write.kind == calendar::WriteKind::Remove) {

@@ -1,9 +1,7 @@
 // The window's views as text: today, a chosen day, a search, the world clock.
 #include <string>
 
-#include "almanac/datekeys.h"
-#include "almanac/daysahead.h"
-#include "almanac/daytext.h"
+#include "almanac/dayview.h"
 #include "almanac/typeddate.h"
 #include "almanac/worldclock.h"
 #include "charset/charset.h"
@@ -14,9 +12,8 @@
 namespace cli {
 namespace {
 
-constexpr std::string_view kCheckInput = "Tarkista syöttösi!\n"_ansi;
-constexpr std::string_view kTodayLine = "Tänään on : "_ansi;
-constexpr std::string_view kChosenDayLine = "Päivä, jonka tapahtumat näytän: "_ansi;
+// Said under a search that found no line, in the terminal's view only.
+constexpr std::string_view kNothingFound = "Ei löytynyt yhtään riviä."_ansi;
 
 // A line that only the terminal view has, such as the date line above the day text.
 void TerminalLine(const Context& context, std::string_view text1252) {
@@ -26,50 +23,54 @@ void TerminalLine(const Context& context, std::string_view text1252) {
     context.out << '\n';
 }
 
-int Refuse(const Context& context) {
-    context.err << TerminalText(kCheckInput);
+// The window's message, and under it the form that was expected.
+int Refuse(const Context& context, almanac::Refusal refusal) {
+    context.err << TerminalText(std::string(almanac::kRefusalText) + "\n");
+    const std::string_view expected = almanac::ExpectedForm(refusal);
+    if (!expected.empty())
+        context.err << TerminalText(std::string(expected) + "\n");
     return kRefused;
 }
 
-std::string ComposedView(const Context& context, std::string_view key, bool search, bool periodic) {
-    std::int16_t scanTotal = 0;
-    std::string text;
-    almanac::ComposeDayText(context.clock, context.folder, key, search, periodic, scanTotal, text);
-    return text;
+// The view's date line as one line, then its day text. quietWhenEmpty: nothing at all when the
+// text holds no entry (today with --quiet).
+int Draw(const Context& context, almanac::DayView& view, const almanac::ViewRequest& request,
+         bool quietWhenEmpty = false) {
+    if (request.refusal != almanac::Refusal::None)
+        return Refuse(context, request.refusal);
+    const std::string text = view.Compose(request.search, request.periodic);
+    const bool found = almanac::FoundLines(text, request.search);
+    if (quietWhenEmpty && !found)
+        return kSuccess;
+    if (request.dateLine)
+        TerminalLine(context, request.dateLine->line);
+    WriteText(context, text);
+    if (request.search && !found)
+        TerminalLine(context, kNothingFound);
+    return kSuccess;
 }
 
 }  // namespace
 
 int Today(const Context& context, std::span<const std::string>) {
-    std::string longDate;
-    std::string key;
-    almanac::FormatDate(context.clock, longDate, almanac::kLongDate);
-    almanac::FormatDate(context.clock, key, almanac::kDateKey);
-    const std::string view = ComposedView(context, key, false, true);
-    if (context.quiet && !almanac::HoldsEntries(view))
-        return kSuccess;
-    TerminalLine(context, std::string(kTodayLine) + longDate);
-    WriteText(context, view);
-    return kSuccess;
+    almanac::DayView view(context.clock, context.folder);
+    return Draw(context, view, view.Today(), context.quiet);
 }
 
 int Day(const Context& context, std::span<const std::string> operands) {
-    std::string date;
-    if (!TypedArgument(operands[0], date) || date.size() < almanac::kShortestDate ||
-        almanac::NormalizeDate(date) != 0) {
-        return Refuse(context);
-    }
-    TerminalLine(context, std::string(kChosenDayLine) + date);
-    WriteText(context, ComposedView(context, date, false, false));
-    return kSuccess;
+    almanac::DayView view(context.clock, context.folder);
+    std::string typed;
+    if (!TypedArgument(operands[0], typed))
+        return Refuse(context, almanac::Refusal::BadDate);
+    return Draw(context, view, view.Date(typed));
 }
 
 int Search(const Context& context, std::span<const std::string> operands) {
-    std::string word;
-    if (!TypedArgument(operands[0], word) || word.size() < almanac::kShortestWord)
-        return Refuse(context);
-    WriteText(context, ComposedView(context, word, true, false));
-    return kSuccess;
+    almanac::DayView view(context.clock, context.folder);
+    std::string typed;
+    if (!TypedArgument(operands[0], typed))
+        return Refuse(context, almanac::Refusal::None);
+    return Draw(context, view, view.Search(typed));
 }
 
 int WorldClock(const Context& context, std::span<const std::string>) {
@@ -81,17 +82,8 @@ int WorldClock(const Context& context, std::span<const std::string>) {
 bool TypedArgument(std::string_view argument, std::string& typed1252) {
     std::string text;
     if (charset::IsValidUtf8(argument)) {
-        charset::Utf8Decoder decoder;
-        bool representable = true;
-        for (std::size_t at = 0; at < argument.size() && text.size() < almanac::kInputLimit; ++at) {
-            decoder.Feed(static_cast<unsigned char>(argument[at]), [&](char32_t codePoint) {
-                const int byte = charset::ByteFor1252(codePoint);
-                representable = representable && byte >= 0;
-                text += static_cast<char>(byte);
-            });
-        }
         // A character that 1252 lacks cannot be typed into the box.
-        if (!representable)
+        if (!charset::Utf8To1252Exactly(argument, text, almanac::kInputLimit))
             return false;
     } else {
         text = argument.substr(0, almanac::kInputLimit);

@@ -1,11 +1,14 @@
 #include "files/read.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "files/folders.h"
 
 namespace files {
 
@@ -70,6 +73,69 @@ std::optional<FileStart> ReadRegularFile(const std::string& path, std::size_t li
     if (!file)
         return std::nullopt;
     return ReadStart(file.get(), limit);
+}
+
+namespace {
+
+// The real path of an open file.
+std::string RealPathOf(int fd) {
+    std::string path(4096, '\0');
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(self.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+        return {};
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
+// Whether a real path lies inside the home folder of the user running the program. A home
+// that is the root folder holds nothing in this sense.
+bool InsideHome(const std::string& real) {
+    char* home = realpath(HomeFolder().c_str(), nullptr);
+    if (home == nullptr)
+        return false;
+    const std::string folder = home;
+    free(home);
+    return folder != "/" && real.starts_with(folder + "/");
+}
+
+}  // namespace
+
+UsersFile OpenUsersFile(const std::string& path, int flags) {
+    using State = UsersFile::State;
+    UsersFile file;
+    file.path = path;
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0) {
+        file.state = errno == ENOENT || errno == ENOTDIR ? State::kMissing : State::kUnusable;
+        return file;
+    }
+    file.state = State::kUnusable;
+    const bool linked = S_ISLNK(link.st_mode);
+    if (linked) {
+        char* target = realpath(path.c_str(), nullptr);
+        if (target == nullptr)
+            return file;
+        file.path = target;
+        free(target);
+    }
+    file.fd = OpenRegularFile(file.path, flags | O_NOFOLLOW);
+    // A link's target that went meanwhile is not made anew: it was never judged.
+    if (!file.fd) {
+        if (errno == ENOENT && !linked)
+            file.state = State::kMissing;
+        return file;
+    }
+    // The link is judged by the file opened, so that a folder on the way swapped meanwhile
+    // cannot lead elsewhere.
+    if (fstat(file.fd.get(), &file.info) != 0 ||
+        (linked && (file.info.st_uid != geteuid() || !InsideHome(RealPathOf(file.fd.get()))))) {
+        file.fd.Reset();
+        errno = EPERM;
+        return file;
+    }
+    file.state = State::kOpened;
+    return file;
 }
 
 }  // namespace files

@@ -2,6 +2,8 @@
 // nothing (a FIFO, a device, a file growing without end) can make a reader wait or fill memory.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -29,5 +31,22 @@ std::optional<FileStart> ReadStart(int fd, std::size_t limit);
 
 // OpenRegularFile and ReadStart in one.
 std::optional<FileStart> ReadRegularFile(const std::string& path, std::size_t limit);
+
+// A file of the user's that a program writes in place (a settings file, a day file), opened by
+// OpenUsersFile.
+struct UsersFile {
+    enum class State { kMissing, kOpened, kUnusable };
+    State state = State::kMissing;
+    Descriptor fd;
+    std::string path;  // where the file really is: a link's target
+    struct stat info {};
+};
+
+// Opens such a file with flags added to the safe ones (OpenRegularFile). A symbolic link is
+// followed only to a regular file of the user running the program inside that user's home
+// folder: a link planted to another file (/etc/passwd for root) must not make the program read
+// or rewrite it. A dangling link is unusable, so that writing does not create a file somewhere
+// else; kMissing means nothing at all is at the path.
+UsersFile OpenUsersFile(const std::string& path, int flags);
 
 }  // namespace files

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A Monday the 5th: weekly key VVV1, monthly key "KK 5".
     const almanac::FixedClock clock({2024, 2, 5, 1}, {12, 0, 0});
-    std::int16_t scanTotal = 0;
+    int scanTotal = 0;
     std::string out;
     almanac::ComposeDayText(clock, "", key, (flags & 0x20) != 0, (flags & 0x40) != 0, scanTotal,
                             out);

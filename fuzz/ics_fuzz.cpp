@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.push_back(std::to_string(year));
     // An open export starts in the clock's year.
     const almanac::FixedClock clock({oneYear ? 2024 : year, 2, 5, 1}, {12, 0, 0});
-    // The export in this process, not as a program of its own.
-    static constexpr cli::OwnHandler kLinked[] = {{"ics", cli::Ics}};
+    // The export in this process, not as a helper program.
+    static constexpr cli::HelperHandler kLinked[] = {{"ics", cli::Ics}};
     std::ostringstream out, err;
     if (cli::RunCli(args, clock, out, err, {.path = {}, .linked = kLinked}) != 0)
         std::abort();

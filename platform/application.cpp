@@ -7,6 +7,7 @@
 #include <cctype>
 #include <string>
 
+#include "charset/ascii.h"
 #include "platform/dialog.h"
 #include "platform/internal/application.h"
 #include "platform/internal/help_viewer.h"
@@ -64,9 +65,7 @@ TApplication::TApplication(const char* name, HINSTANCE instance, HINSTANCE prevI
     // case as the instance name ("almiko") and capitalised as the class ("Almiko"), the name its
     // desktop entry gives as StartupWMClass. Every window of the program shares it.
     if (!Name.empty()) {
-        std::string instanceName = Name;
-        for (char& c : instanceName)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string instanceName = charset::AsciiLowerCopy(Name);
         Fl_Window::default_xclass(instanceName.c_str());
     }
 }

@@ -27,8 +27,6 @@ class TDialog : public TWindowsObject {
     virtual void Cancel(TMessage& msg);
     const TResponseTable& Responses() const override;
 
-    // The template's name.
-    const TResourceId& TemplateName() const { return name_; }
     bool Create() override;
     // The template the dialog was built from (after Create).
     const TDialogTemplate* Template() const { return template_; }

@@ -95,10 +95,6 @@ int TEdit::GetText(char* buffer, int size) const {
     return CopyOut(EditText(*this), buffer, size);
 }
 
-int TEdit::GetTextLen() const {
-    return static_cast<int>(EditText(*this).size());
-}
-
 int TEdit::GetSubText(char* buffer, int size, int start, int end) const {
     const std::string text = EditText(*this);
     const int length = static_cast<int>(text.size());

@@ -21,8 +21,6 @@ class TEdit : public TControl {
     void SetTextKeepingView(const char* text);
     // Copies the text into buffer (at most size - 1 characters and the NUL); returns its length.
     int GetText(char* buffer, int size) const;
-    // The number of characters, CR LF counting two.
-    int GetTextLen() const;
     // Copies the characters from start up to end into buffer (at most size - 1 and the NUL);
     // returns the number copied.
     int GetSubText(char* buffer, int size, int start, int end) const;
@@ -33,7 +31,6 @@ class TEdit : public TControl {
     // Read-only: the user can select and copy but not change the text.
     void SetReadOnly(bool readOnly);
     bool IsReadOnly() const { return readOnly_; }
-    bool IsMultiline() const { return multiline_; }
 
     bool Create() override;
     void SetCaption(const char* text) override { SetText(text); }

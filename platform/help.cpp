@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/ascii.h"
 #include "charset/charset.h"
 #include "platform/internal/display.h"
 #include "platform/internal/help_viewer.h"
@@ -26,11 +27,11 @@
 #include "platform/internal/widget_of.h"
 #include "platform/internal/window_manager.h"
 #include "platform/services.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/frame_window.h"
 #include "system/data_folders.h"
 #include "system/failure_report.h"
 #include "system/help_document.h"
-#include "platform/widgets/fonts.h"
-#include "platform/widgets/frame_window.h"
 
 namespace {
 
@@ -86,9 +87,7 @@ std::string FindHelpFile(const std::string& name) {
     if (slash != std::string::npos && IsSaneDocument(name))
         return name;
     const std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string lower = bare;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = charset::AsciiLowerCopy(bare);
     const std::vector<std::string> names =
         lower == bare ? std::vector<std::string>{bare} : std::vector<std::string>{bare, lower};
     std::vector<std::string> directories;

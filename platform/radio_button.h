@@ -11,7 +11,6 @@ class TRadioButton : public TButton {
     TRadioButton(TWindowsObject* parent, int resourceId);
 
     void Check() { SetCheck(BF_CHECKED); }
-    void Uncheck() { SetCheck(BF_UNCHECKED); }
     // BF_CHECKED or BF_UNCHECKED.
     void SetCheck(int state);
     int GetCheck() const;

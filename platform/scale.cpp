@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "files/folders.h"
 #include "platform/internal/display.h"
 
 namespace platform {
@@ -62,8 +64,10 @@ double ChooseScale(const char* almikoScale, const char* gdkScale, const char* xf
 
 double Scale() {
     if (current == 0.0) {
-        const char* almikoScale = std::getenv("ALMIKO_SCALE");
-        const char* gdkScale = std::getenv("GDK_SCALE");
+        const std::optional<std::string> almikoValue = files::Environment("ALMIKO_SCALE");
+        const std::optional<std::string> gdkValue = files::Environment("GDK_SCALE");
+        const char* almikoScale = almikoValue ? almikoValue->c_str() : nullptr;
+        const char* gdkScale = gdkValue ? gdkValue->c_str() : nullptr;
         std::string dpi;
         // The X resources are read only when neither variable decides.
         if (NumberIn(almikoScale) == 0.0 && NumberIn(gdkScale) == 0.0)

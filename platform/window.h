@@ -10,7 +10,6 @@
 // rectangle in client pixels below the menu bar for a control.
 struct TWindowAttr {
     unsigned long Style = WS_OVERLAPPEDWINDOW;
-    unsigned long ExStyle = 0;
     int X = CW_USEDEFAULT;
     int Y = CW_USEDEFAULT;
     int W = CW_USEDEFAULT;

@@ -56,7 +56,6 @@ struct TMessage {
     LPARAM LParam = 0;        // MAKELONG(x, y) of a mouse message, else 0
     LRESULT Result = 0;       // what the handler answers, where a message has an answer
 };
-using RTMessage = TMessage&;
 
 // Bases of the three ranges of a message table: window messages, child-control notifications
 // (ID_FIRST + control id) and menu commands (CM_FIRST + command number).
@@ -66,10 +65,11 @@ inline constexpr unsigned CM_FIRST = 0xA000;
 
 // Window messages that the framework delivers.
 inline constexpr unsigned WM_SIZE = 0x0005;  // a main window's new size; LParam = MAKELONG(w, h)
+// The window manager's close request to a main window; a dialog gets IDCANCEL instead, for
+// that and for Escape alike.
 inline constexpr unsigned WM_CLOSE = 0x0010;
-inline constexpr unsigned WM_KEYDOWN =
-    0x0100;  // a function key no control took; WParam = VK_F1…  // close request (window manager,
-             // Escape in a dialog)
+// A function key no control took; WParam = VK_F1…
+inline constexpr unsigned WM_KEYDOWN = 0x0100;
 inline constexpr unsigned WM_TIMER = 0x0113;        // a timer of SetTimer; WParam = timer id
 inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;  // right button on the window's own client area
 
@@ -162,7 +162,6 @@ struct WNDCLASS {
     HICON hIcon = nullptr;
     HCURSOR hCursor = nullptr;
     int hbrBackground = COLOR_WINDOW + 1;
-    const char* lpszClassName = nullptr;
 };
 
 // A position given as "use the default" in TWindowAttr.

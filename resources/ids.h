@@ -31,3 +31,8 @@ inline constexpr int ID_WORDOFDAY = 526;
 
 // The main window's icon.
 inline constexpr int ID_ALMIKO_ICON = 1;
+
+// The names of the menu and the dialog templates, as the program has always called them.
+inline constexpr const char* MAIN_MENU = "MENU_1";
+inline constexpr const char* EDIT_FILES_DIALOG = "EDITOI_DIALOG";
+inline constexpr const char* WORLD_CLOCK_DIALOG = "DIALOG_1";

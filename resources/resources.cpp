@@ -29,7 +29,7 @@ constexpr TMenuItemTemplate kMainMenu[] = {
 };
 
 constexpr TMenuTemplate kMenus[] = {
-    {"MENU_1", kMainMenu},
+    {MAIN_MENU, kMainMenu},
 };
 
 constexpr unsigned long kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
@@ -64,9 +64,9 @@ constexpr TDialogItemTemplate kInputItems[] = {
 };
 
 constexpr TDialogTemplate kDialogs[] = {
-    {"EDITOI_DIALOG", WS_POPUP | WS_CAPTION | WS_SYSMENU, 56, 60, 108, 109, "Muuta tiedostoa",
+    {EDIT_FILES_DIALOG, WS_POPUP | WS_CAPTION | WS_SYSMENU, 56, 60, 108, 109, "Muuta tiedostoa",
      "Helv", 8, kEditFilesItems},
-    {"DIALOG_1", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 159, 36, 142, 147,
+    {WORLD_CLOCK_DIALOG, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 159, 36, 142, 147,
      "Kellomme maailmalla", "helv", 8, kWorldClockItems},
     {TInputDialog::TemplateId, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 24, 180, 64, "", "Helv",
      8, kInputItems},

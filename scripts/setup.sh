@@ -10,9 +10,10 @@ packages=(
     xvfb xauth xdotool faketime openbox imagemagick x11-utils xsel
     scdoc librsvg2-bin
     desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db groff-base bash-completion
-    libical-dev python3-icalendar python3-vobject khal time
+    libical-dev python3-icalendar python3-vobject python3-dateutil khal time
     libnotify-dev dbus python3-dbusmock systemd
     libcurl4-openssl-dev libxml2-dev radicale vdirsyncer apache2-utils python3-passlib python3-bcrypt
+    openssl
     libhowardhinnant-date-dev tzdata
     locales libc-l10n
 )

@@ -20,7 +20,7 @@ ctest --test-dir "$top/build" --output-on-failure --parallel "$jobs"
 echo "== clang++ build (ASan + UBSan + LSan) and test"
 "$top/scripts/build.sh" "$top/build-sanitize-clang" -DCMAKE_CXX_COMPILER=clang++ \
     -DALMIKO_SANITIZE=ON -DALMIKO_BENCH=OFF -DALMIKO_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-ASAN_OPTIONS=detect_leaks=1:allocator_release_to_os_interval_ms=-1 LSAN_OPTIONS=suppressions="$top/tests/lsan-suppressions.txt" \
+ASAN_OPTIONS=detect_leaks=1:allocator_release_to_os_interval_ms=-1 LSAN_OPTIONS=suppressions="$top/tests/lsan-suppressions.txt":print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$top/build-sanitize-clang" --output-on-failure --parallel "$jobs"
 

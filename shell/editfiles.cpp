@@ -1,13 +1,13 @@
 #include "shell/editfiles.h"
 
 #include <string>
+#include <utility>
 
 #include "almanac/dayfiles.h"
 #include "almanac/dayfolder.h"
+#include "resources/ids.h"
 #include "system/failure_report.h"
 #include "system/winexec.h"
-#include "resources/ids.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -27,29 +27,13 @@ constexpr RadioFile kRadioFiles[] = {
 // WinExec answers a value below this when the program could not be started.
 constexpr unsigned kFirstSuccess = 32;
 
-// The chosen file's argument: as it stands for the working folder, else the file's path in the
-// day-file folder, quoted as one word whatever blanks or quotes the folder's name holds.
-std::string FileArgument() {
-    if (globals::DayFolder.empty())
-        return globals::SelectedFile;
-    for (const almanac::DayFile& file : almanac::DayFileTable) {
-        if (almanac::EditorArgument(file) != globals::SelectedFile)
-            continue;
-        std::string argument = " \"";
-        for (const char c : almanac::DayFilePath(globals::DayFolder, file)) {
-            argument += c;
-            if (c == '"')
-                argument += '"';
-        }
-        return argument + '"';
-    }
-    return globals::SelectedFile;
-}
-
 }  // namespace
 
-TEditFilesDialog::TEditFilesDialog(TWindowsObject* parent, TResourceId name)
-    : TDialog(parent, name) {
+TEditFilesDialog::TEditFilesDialog(TWindowsObject* parent, TResourceId name,
+                                   std::string editorCommand, std::string dayFolder)
+    : TDialog(parent, name),
+      editorCommand_(std::move(editorCommand)),
+      dayFolder_(std::move(dayFolder)) {
     NameDays = new TRadioButton(this, ID_NAMEDAYS);
     History = new TRadioButton(this, ID_HISTORY);
     Birthdays = new TRadioButton(this, ID_BIRTHDAYS);
@@ -80,7 +64,7 @@ void TEditFilesDialog::SetupWindow() {
 // The command line is the setting, its blank and the file's argument, which begins with a blank
 // of its own. It is assembled apart from EditorCommand, so nothing is ever cut.
 void TEditFilesDialog::IDOpenEditor(TMessage&) {
-    const std::string commandLine = globals::EditorCommand + FileArgument();
+    const std::string commandLine = editorCommand_ + FileArgument();
     if (WinExec(commandLine.c_str(), SW_SHOW) < kFirstSuccess) {
         platform::ReportFailure("editoria ei voitu käynnistää", commandLine,
                                 platform::LastStartError());
@@ -112,6 +96,24 @@ void TEditFilesDialog::IDWordOfDay(TMessage&) {
 void TEditFilesDialog::SelectFileOf(int radioId) {
     for (const RadioFile& row : kRadioFiles)
         if (row.radioId == radioId)
-            globals::Assign(globals::SelectedFile,
-                            almanac::EditorArgument(almanac::DayFileOf(row.file)));
+            SelectedFile = almanac::EditorArgument(almanac::DayFileOf(row.file));
+}
+
+// As it stands for the working folder, else the file's path in the day-file folder, quoted as
+// one word whatever blanks or quotes the folder's name holds.
+std::string TEditFilesDialog::FileArgument() const {
+    if (dayFolder_.empty())
+        return SelectedFile;
+    for (const almanac::DayFile& file : almanac::DayFileTable) {
+        if (almanac::EditorArgument(file) != SelectedFile)
+            continue;
+        std::string argument = " \"";
+        for (const char c : almanac::DayFilePath(dayFolder_, file)) {
+            argument += c;
+            if (c == '"')
+                argument += '"';
+        }
+        return argument + '"';
+    }
+    return SelectedFile;
 }

@@ -2,6 +2,8 @@
 // started on it.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 // The message when the editor cannot be started, or fails in its first seconds (caption "Virhe").
@@ -9,7 +11,10 @@ inline constexpr const char* kEditorFailed = "Tapahtui jokin virhe!";
 
 class TEditFilesDialog : public TDialog {
   public:
-    TEditFilesDialog(TWindowsObject* parent, TResourceId name);
+    // editorCommand: the setting and its blank; dayFolder: where the day files are (empty for
+    // the working folder).
+    TEditFilesDialog(TWindowsObject* parent, TResourceId name, std::string editorCommand,
+                     std::string dayFolder);
 
     void SetupWindow() override;
     const TResponseTable& Responses() const override;
@@ -26,8 +31,15 @@ class TEditFilesDialog : public TDialog {
     TRadioButton* Birthdays;
     TRadioButton* Reminders;
     TRadioButton* WordOfDay;
+    // The editor argument of the chosen day file (it begins with a blank).
+    std::string SelectedFile;
 
   private:
     // SelectedFile = the editor argument of the day file whose radio button this is.
     void SelectFileOf(int radioId);
+    // The chosen file's argument on the editor's command line.
+    std::string FileArgument() const;
+
+    std::string editorCommand_;
+    std::string dayFolder_;
 };

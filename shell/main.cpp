@@ -9,13 +9,13 @@
 #include "almanac/clock.h"
 #include "almanac/dayfolder.h"
 #include "charset/charset.h"
+#include "files/folders.h"
 #include "platform/platform.h"
-#include "system/data_folders.h"
-#include "system/failure_report.h"
 #include "resources/resources.h"
 #include "shell/app.h"
 #include "shell/commandline.h"
-#include "shell/globals.h"
+#include "system/data_folders.h"
+#include "system/failure_report.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ constexpr int kRefused = 2;
 // from a launcher has no terminal to read.
 int Refuse(const std::string& message1252) {
     std::cerr << charset::Utf8From1252(message1252) << '\n';
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0')
+    if (!files::Environment("DISPLAY").value_or("").empty())
         MessageBox(nullptr, message1252.c_str(), "Virhe", MB_OK);
     return kRefused;
 }
@@ -57,15 +56,14 @@ int main(int argc, char** argv) {
         errno = 0;
         if (!almanac::PrepareUserFolder(folder.path, SampleFolder())) {
             const int error = errno;
-            platform::ReportFailure(
-                "omaa päivätiedostojen kansiota ei voitu tehdä", folder.path,
-                error != 0 ? platform::SystemErrorText(error) : std::string("syy ei tiedossa"));
+            platform::ReportFailure("omaa päivätiedostojen kansiota ei voitu tehdä", folder.path,
+                                    platform::SystemErrorText(error));
         }
     }
-    globals::DayFolder = folder.path;
 
     const almanac::SystemClock clock;
-    TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock);
+    TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock,
+                    folder.path);
     app.Run();
     return app.Status;
 }

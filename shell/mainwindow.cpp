@@ -1,7 +1,6 @@
 #include "shell/mainwindow.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -10,16 +9,23 @@
 #include "almanac/dayfolder.h"
 #include "almanac/daytext.h"
 #include "almanac/typeddate.h"
-#include "system/failure_report.h"
 #include "resources/ids.h"
 #include "shell/editfiles.h"
 #include "shell/settings.h"
 #include "shell/worldclockdlg.h"
+#include "system/failure_report.h"
 
 namespace {
 
 constexpr const char* kHelpFile = "ALMIKO.HLP";
 constexpr int kInputChars = static_cast<int>(almanac::kInputLimit);
+
+// Copies text into an input box's buffer, cut to what it holds, always terminated.
+void Assign(char (&buffer)[TAlmanacWindow::kInputSize], std::string_view text) {
+    const std::size_t length = std::min(text.size(), sizeof buffer - 1);
+    std::copy_n(text.data(), length, buffer);
+    buffer[length] = '\0';
+}
 
 constexpr const char* kAboutText =
     "Almiko – päivän almanakka ja muistuttaja\n"
@@ -62,8 +68,8 @@ TButton* MakeButton(TWindowsObject* parent, int id, const char* text, const Cont
 }  // namespace
 
 TAlmanacWindow::TAlmanacWindow(TWindowsObject* parent, const char* title,
-                               const almanac::Clock& clock)
-    : TWindow(parent, title), clock_(clock) {
+                               const almanac::Clock& clock, std::string dayFolder)
+    : TWindow(parent, title), clock_(clock), view_(clock, std::move(dayFolder)) {
     // Centred on the desktop. The top is centred with 442 of the window's 458 pixels, which puts
     // the window 8 pixels below the middle; its users know it there.
     RECT desktop;
@@ -75,7 +81,7 @@ TAlmanacWindow::TAlmanacWindow(TWindowsObject* parent, const char* title,
     Attr.W = kWidth;
     Attr.H = kHeight;
     Attr.Style = WS_OVERLAPPEDWINDOW;
-    AssignMenu("MENU_1");
+    AssignMenu(MAIN_MENU);
 
     // Creation order is stacking and tab order. The multi-line edit has its border, both scroll
     // bars and no word wrap; it is made read-only once it exists.
@@ -143,8 +149,6 @@ void TAlmanacWindow::SetupWindow() {
                                 platform::DescribeEnd(failure.status));
         MessageBox(HWindow, kEditorFailed, "Virhe", MB_OK);
     });
-    FormatDate(TodayText, almanac::kLongDate);
-    DateLine->SetText(TodayText.c_str());
     if (SetTimer(HWindow, kTimerId, kTimerPeriodMs, nullptr) == 0) {
         MessageBox(HWindow, "Ajastinvirhe", "Virhe", MB_OK);
         PostQuitMessage(1);
@@ -152,16 +156,14 @@ void TAlmanacWindow::SetupWindow() {
     }
     GetClientRect(HWindow, &firstClient_);
     TimerTick();
-    TakeTodaysKey();
-    globals::Assign(globals::DateInput, globals::CurrentKey);
     SendDlgItemMessage(HWindow, ID_DAYTEXT, EM_SETREADONLY, TRUE, 0);
-    RefreshDayText(false, true);
+    Show(view_.Start());
     // From now on the view follows the day files; where the folder cannot be watched, F5 and the
     // right click still bring what they hold.
     std::vector<std::string> names;
     names.reserve(almanac::DayFileTable.size());
     for (const almanac::DayFile& file : almanac::DayFileTable) names.emplace_back(file.fileName);
-    folderWatch_ = std::make_unique<platform::FolderWatch>(globals::DayFolder, std::move(names),
+    folderWatch_ = std::make_unique<platform::FolderWatch>(DayFolder(), std::move(names),
                                                            [this] { RecomposeView(); });
 }
 
@@ -172,7 +174,7 @@ bool TAlmanacWindow::CanClose() {
     return true;
 }
 
-void TAlmanacWindow::FormatDate(std::string& buffer, int kind) {
+void TAlmanacWindow::FormatDate(std::string& buffer, almanac::DateKind kind) {
     almanac::FormatDate(clock_, buffer, kind);
 }
 
@@ -180,8 +182,24 @@ void TAlmanacWindow::RefreshDayText(bool search, bool periodic) {
     ShowView(search, periodic, false);
 }
 
+void TAlmanacWindow::Show(const almanac::ViewRequest& request) {
+    if (request.refusal != almanac::Refusal::None) {
+        if (almanac::WindowSays(request.refusal))
+            MessageBox(HWindow, almanac::kRefusalText, almanac::kRefusalCaption,
+                       MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    if (request.dateLine) {
+        DateLabel->SetText(request.dateLine->label.c_str());
+        DateLine->SetText(request.dateLine->text.c_str());
+    }
+    if (request.again)
+        ShowView(request.search, request.periodic, true);
+    else
+        RefreshDayText(request.search, request.periodic);
+}
+
 void TAlmanacWindow::ShowView(bool search, bool periodic, bool keepScroll) {
-    ScanTotal = 0;
     std::string text;
     SetCursor(WaitCursor);
     ComposeDayText(text, search, periodic);
@@ -190,50 +208,23 @@ void TAlmanacWindow::ShowView(bool search, bool periodic, bool keepScroll) {
     else
         DayText->SetText(text.c_str());
     SetCursor(ArrowCursor);
-    shownKey_ = globals::CurrentKey;
-    shownSearch_ = search;
-    shownPeriodic_ = periodic;
 }
 
-// The key of the view on show, which a refused search word may have replaced in CurrentKey
-// without a new view, is the one composed again. Today's view of a day that has gone (no tick
-// came since midnight, as on a machine that slept through it) is the new day's, as the next tick
-// would make it: its date key and its weekly and monthly keys are of one day.
 void TAlmanacWindow::RecomposeView() {
-    if (HWindow == nullptr)
-        return;
-    if (shownPeriodic_ && !shownSearch_) {
-        std::string today;
-        FormatDate(today, almanac::kCompactDate);
-        if (today != todayViewDate_) {
-            ShowToday();
-            return;
-        }
-    }
-    globals::Assign(globals::CurrentKey, shownKey_);
-    ShowView(shownSearch_, shownPeriodic_, true);
+    if (HWindow != nullptr)
+        Show(view_.Recompose());
 }
 
 void TAlmanacWindow::ComposeDayText(std::string& out, bool search, bool periodic) {
-    almanac::ComposeDayText(clock_, globals::DayFolder, globals::CurrentKey, search, periodic,
-                            ScanTotal, out);
+    out = view_.Compose(search, periodic);
 }
 
-std::string TAlmanacWindow::CopyField(std::string_view src, std::size_t start, std::size_t length) {
-    return almanac::CopyField(src, start, length);
-}
-
-// Renews the clock. The view rolls over to the new today at 0:00 as it always has, and also on
-// the first tick after the date has changed since today's view was composed: a machine that
-// slept or was too busy over midnight gets no tick in that minute.
+// Renews the clock, and rolls the view over to the new today when it is due.
 void TAlmanacWindow::TimerTick() {
-    globals::Assign(globals::ClockText, almanac::ClockText(clock_.Now()));
-    std::string today;
-    FormatDate(today, almanac::kCompactDate);
-    const bool dateChanged = !todayViewDate_.empty() && today != todayViewDate_;
-    if (std::strcmp(globals::ClockText, "0:00") == 0 || dateChanged)
+    ClockText = almanac::ClockText(clock_.Now());
+    if (view_.RollOverDue(ClockText))
         ShowToday();
-    ClockDisplay->SetText(globals::ClockText);
+    ClockDisplay->SetText(ClockText.c_str());
 }
 
 int TAlmanacWindow::NormalizeDate(std::string& text) {
@@ -241,11 +232,7 @@ int TAlmanacWindow::NormalizeDate(std::string& text) {
 }
 
 void TAlmanacWindow::ReadSettings() {
-    globals::EditorCommand = settings::ReadEditorCommand();
-}
-
-int TAlmanacWindow::CheckDateChars(std::string_view text) {
-    return almanac::CheckDateChars(text);
+    EditorCommand = settings::ReadEditorCommand();
 }
 
 void TAlmanacWindow::WMTimer(TMessage&) {
@@ -286,7 +273,8 @@ void TAlmanacWindow::WMKeyDown(TMessage& msg) {
 }
 
 void TAlmanacWindow::IDEditFiles(TMessage&) {
-    GetApplication()->ExecDialog(new TEditFilesDialog(this, "EDITOI_DIALOG"));
+    GetApplication()->ExecDialog(
+        new TEditFilesDialog(this, EDIT_FILES_DIALOG, EditorCommand, DayFolder()));
 }
 
 void TAlmanacWindow::CMEditFiles(TMessage& msg) {
@@ -294,24 +282,12 @@ void TAlmanacWindow::CMEditFiles(TMessage& msg) {
 }
 
 void TAlmanacWindow::IDShowDate(TMessage&) {
-    ProposeSelection(globals::DateInput);
-    if (!AskInput("Näytä päivä"_ansi, "Näytettävä päiväys:"_ansi, globals::DateInput))
-        return;
-    if (std::strlen(globals::DateInput) < almanac::kShortestDate)
-        return;
-    std::string date = globals::DateInput;
-    const int rejected = NormalizeDate(date);
-    globals::Assign(globals::DateInput, date);
-    if (rejected != 0) {
-        MessageBox(HWindow, "Tarkista syöttösi!"_ansi, "Virhe?", MB_ICONINFORMATION | MB_OK);
-        return;
-    }
-    globals::Assign(globals::CurrentKey, globals::DateInput);
-    DateLabel->SetText("Päiväys:"_ansi);
-    const std::string line =
-        std::string("Päivä, jonka tapahtumat näytän: "_ansi) + globals::CurrentKey;
-    DateLine->SetText(line.c_str());
-    RefreshDayText(false, false);
+    char input[kInputSize];
+    Assign(input, view_.DateInput());
+    if (ProposeSelection(input))
+        view_.ProposeDate(input);
+    if (AskInput("Näytä päivä"_ansi, "Näytettävä päiväys:"_ansi, input))
+        Show(view_.Date(input));
 }
 
 void TAlmanacWindow::CMShowDate(TMessage& msg) {
@@ -319,15 +295,11 @@ void TAlmanacWindow::CMShowDate(TMessage& msg) {
 }
 
 void TAlmanacWindow::IDSearch(TMessage&) {
-    if (!ProposeSelection(globals::SearchInput))
-        globals::Assign(globals::SearchInput, "Etsitty");
-    if (!AskInput("Etsintä"_ansi, "Etsittävä sana:"_ansi, globals::SearchInput))
-        return;
-    globals::Assign(globals::CurrentKey, globals::SearchInput);
-    if (std::strlen(globals::CurrentKey) >= almanac::kShortestWord)
-        RefreshDayText(true, false);
-    else
-        MessageBox(HWindow, "Tarkista syöttösi!"_ansi, "Virhe?", MB_ICONINFORMATION | MB_OK);
+    char input[kInputSize];
+    if (!ProposeSelection(input))
+        Assign(input, almanac::kSearchProposal);
+    if (AskInput("Etsintä"_ansi, "Etsittävä sana:"_ansi, input))
+        Show(view_.Search(input));
 }
 
 void TAlmanacWindow::CMSearch(TMessage& msg) {
@@ -339,7 +311,7 @@ void TAlmanacWindow::CMSearch(TMessage& msg) {
 // its bytes, whatever they are.
 void TAlmanacWindow::IDHelp(TMessage&) {
     const std::string document =
-        globals::DayFolder.empty() ? std::string(kHelpFile) : globals::DayFolder + "/" + kHelpFile;
+        DayFolder().empty() ? std::string(kHelpFile) : DayFolder() + "/" + kHelpFile;
     WinHelp(HWindow, document.c_str(), HELP_INDEX, 0);
 }
 
@@ -352,35 +324,22 @@ void TAlmanacWindow::IDQuit(TMessage&) {
 }
 
 void TAlmanacWindow::CMWorldClock(TMessage&) {
-    GetApplication()->ExecDialog(new TWorldClockDialog(this, "DIALOG_1", clock_));
+    GetApplication()->ExecDialog(new TWorldClockDialog(this, WORLD_CLOCK_DIALOG, clock_));
 }
 
 // The credits, and the folder the day files are read from, for a user who wants to find them.
 void TAlmanacWindow::CMAbout(TMessage&) {
-    const std::string shown = almanac::PathIn1252(globals::DayFolder);
+    const std::string shown = almanac::PathIn1252(DayFolder());
     const std::string text = std::string(kAboutText) + "\n\n" + "Päivätiedostot kansiossa:"_ansi +
                              "\n" + (shown.empty() ? "." : shown);
     MessageBox(HWindow, text.c_str(), "ALMIKO", MB_ICONINFORMATION | MB_OK);
 }
 
 void TAlmanacWindow::ShowToday() {
-    FormatDate(TodayText, almanac::kLongDate);
-    DateLabel->SetText("Tänään on :"_ansi);
-    DateLine->SetText(TodayText.c_str());
-    TakeTodaysKey();
-    RefreshDayText(false, true);
+    Show(view_.Today());
 }
 
-void TAlmanacWindow::TakeTodaysKey() {
-    // The date is noted before the key is taken: should the day change in between, the next
-    // tick sees the change and composes the view again.
-    FormatDate(todayViewDate_, almanac::kCompactDate);
-    std::string key;
-    FormatDate(key, almanac::kDateKey);
-    globals::Assign(globals::CurrentKey, key);
-}
-
-bool TAlmanacWindow::ProposeSelection(char (&input)[globals::kKeySize]) {
+bool TAlmanacWindow::ProposeSelection(char (&input)[kInputSize]) {
     int start = 0;
     int end = 0;
     DayText->GetSelection(start, end);
@@ -388,7 +347,7 @@ bool TAlmanacWindow::ProposeSelection(char (&input)[globals::kKeySize]) {
         end = start + kInputChars;
     if (start >= end)
         return false;
-    char proposal[globals::kKeySize];
+    char proposal[kInputSize];
     int length = DayText->GetSubText(proposal, sizeof proposal, start, end);
     // Lines of the day text end in CR LF, so the clamp can end the proposal between the two.
     // The lone CR is dropped: the box then gets no half line break and the proposal fits.
@@ -396,12 +355,11 @@ bool TAlmanacWindow::ProposeSelection(char (&input)[globals::kKeySize]) {
         proposal[--length] = '\0';
     if (length <= 0)
         return false;
-    globals::Assign(input, std::string_view(proposal, static_cast<std::size_t>(length)));
+    Assign(input, std::string_view(proposal, static_cast<std::size_t>(length)));
     return true;
 }
 
-bool TAlmanacWindow::AskInput(const char* caption, const char* prompt,
-                              char (&buffer)[globals::kKeySize]) {
+bool TAlmanacWindow::AskInput(const char* caption, const char* prompt, char (&buffer)[kInputSize]) {
     return GetApplication()->ExecDialog(
                new TInputDialog(this, caption, prompt, buffer, sizeof buffer)) == IDOK;
 }

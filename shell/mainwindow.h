@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "almanac/clock.h"
+#include "almanac/datekeys.h"
+#include "almanac/dayview.h"
+#include "almanac/typeddate.h"
 #include "platform/platform.h"
-#include "shell/globals.h"
 
 class TAlmanacWindow : public TWindow {
   public:
@@ -21,7 +23,13 @@ class TAlmanacWindow : public TWindow {
     static constexpr unsigned kTimerId = 1;
     static constexpr unsigned kTimerPeriodMs = 15000;
 
-    TAlmanacWindow(TWindowsObject* parent, const char* title, const almanac::Clock& clock);
+    // The input boxes' buffers: what the box takes, and the terminator.
+    static constexpr std::size_t kInputSize = almanac::kInputLimit + 1;
+
+    // dayFolder: where the day files are (almanac::ChooseDayFolder; empty for the working
+    // folder).
+    TAlmanacWindow(TWindowsObject* parent, const char* title, const almanac::Clock& clock,
+                   std::string dayFolder = {});
     ~TAlmanacWindow() override;
 
     bool CanClose() override;
@@ -31,15 +39,13 @@ class TAlmanacWindow : public TWindow {
     const TResponseTable& Responses() const override;
 
     // The window's own operations; each hands its work to the almanac with the window's clock
-    // and state.
-    virtual void FormatDate(std::string& buffer, int kind);
+    // and its view.
+    virtual void FormatDate(std::string& buffer, almanac::DateKind kind);
     virtual void RefreshDayText(bool search, bool periodic);
     virtual void ComposeDayText(std::string& out, bool search, bool periodic);
-    virtual std::string CopyField(std::string_view src, std::size_t start, std::size_t length);
     virtual void TimerTick();
     virtual int NormalizeDate(std::string& text);
     virtual void ReadSettings();
-    virtual int CheckDateChars(std::string_view text);
 
     // Message handlers.
     void WMTimer(TMessage& msg);
@@ -58,10 +64,19 @@ class TAlmanacWindow : public TWindow {
     void CMWorldClock(TMessage& msg);
     void CMAbout(TMessage& msg);
 
+    // The view's state, as the almanac keeps it.
+    const std::string& CurrentKey() const { return view_.CurrentKey(); }
+    const std::string& DateInput() const { return view_.DateInput(); }
+    const std::string& SearchInput() const { return view_.SearchInput(); }
+    const std::string& TodayText() const { return view_.TodayText(); }
+    const std::string& DayFolder() const { return view_.Folder(); }
+
     std::int16_t WindowLeft = 0;
     std::int16_t WindowTop = 0;
-    std::string TodayText;
-    std::int16_t ScanTotal = 0;
+    // The editor setting followed by one blank (settings::ReadEditorCommand).
+    std::string EditorCommand;
+    // The clock as shown, H:MM.
+    std::string ClockText;
     TEdit* DayText;
     TButton* EditFilesButton;
     TButton* ShowDateButton;
@@ -76,30 +91,24 @@ class TAlmanacWindow : public TWindow {
     HCURSOR WaitCursor = nullptr;
 
   private:
-    // The view on show composed again from the day files as they are now: the same key, the
-    // same kind of view, scrolled where it was where the text before that is unchanged (F5,
-    // and a change of the day files).
-    void RecomposeView();
-    // Composes the view of CurrentKey into the day text and notes it as the view on show.
+    // Draws what the view asks for: its message on a refusal, else its date line and its day
+    // text.
+    void Show(const almanac::ViewRequest& request);
+    // Composes the view of the current key into the day text, scrolled where it was where the
+    // text before that is unchanged when keepScroll.
     void ShowView(bool search, bool periodic, bool keepScroll);
-    // Today's view: the long date under "Tänään on :", today's date key, the day text with the
-    // weekly and monthly entries (the roll-over and the right click).
+    // Today's view (the roll-over and the right click).
     void ShowToday();
-    // Sets CurrentKey to today's date key and notes the date that today's view is composed for.
-    void TakeTodaysKey();
+    // The view on show composed again from the day files as they are now (F5, and a change of
+    // the day files).
+    void RecomposeView();
     // The marked part of the day text as the proposal of an input box; false without a mark.
-    bool ProposeSelection(char (&input)[globals::kKeySize]);
+    bool ProposeSelection(char (&input)[kInputSize]);
     // Runs the input box on buffer; true when it ended with OK.
-    bool AskInput(const char* caption, const char* prompt, char (&buffer)[globals::kKeySize]);
+    bool AskInput(const char* caption, const char* prompt, char (&buffer)[kInputSize]);
 
     const almanac::Clock& clock_;
-    // The date (FormatDate kind 3, with the year) for which today's view was last composed;
-    // empty before the first.
-    std::string todayViewDate_;
-    // The view on show: its key and kind, as RefreshDayText last composed it.
-    std::string shownKey_;
-    bool shownSearch_ = false;
-    bool shownPeriodic_ = true;
+    almanac::DayView view_;
     // Follows the day files of the folder in use; the view is composed again when they change.
     std::unique_ptr<platform::FolderWatch> folderWatch_;
     // The client area at the window's first size (below the menu bar), which the layout is for.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "files/folders.h"
 #include "system/started_programs.h"
 
 namespace platform {
@@ -120,8 +121,8 @@ bool StartDesktopEditor(const std::string& file) {
         return true;
 
     for (const char* variable : {"VISUAL", "EDITOR"}) {
-        const char* editor = std::getenv(variable);
-        if (editor != nullptr && *editor != '\0' && LaunchCommandLine(editor, true, path))
+        const std::string editor = files::Environment(variable).value_or("");
+        if (!editor.empty() && LaunchCommandLine(editor, true, path))
             return true;
     }
 

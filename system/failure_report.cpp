@@ -8,9 +8,15 @@
 
 namespace platform {
 
+std::string FailureLine(std::string_view program, std::string_view what, std::string_view subject,
+                        std::string_view why) {
+    std::string line(program);
+    line.append(": ").append(what).append(": ").append(subject).append(": ").append(why);
+    return line + "\n";
+}
+
 void ReportFailure(std::string_view what, std::string_view subject, std::string_view why) {
-    std::string line = "almiko: ";
-    line.append(what).append(": ").append(subject).append(": ").append(why).append("\n");
+    const std::string line = FailureLine("almiko", what, subject, why);
     // One write, so that the line is not interleaved with another program's output; a failure
     // to write it is ignored: the message box has told the user already.
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
@@ -36,6 +42,8 @@ std::string InFinnish(Text text) {
 }  // namespace
 
 std::string SystemErrorText(int error) {
+    if (error == 0)
+        return "syy ei tiedossa";
     return InFinnish([error] { return std::string(std::strerror(error)); });
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "charset/ascii.h"
 #include "files/read.h"
 
 namespace platform {
@@ -81,21 +82,6 @@ Sides SafeImageSides(const std::string& path) {
     return png ? png : SafeJpeg(head->bytes);
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 struct Attribute {
     std::string name;  // in lower case
     std::string value;
@@ -111,7 +97,7 @@ std::vector<Attribute> Attributes(std::string_view inside) {
         while (at < inside.size() && (blank(inside[at]) || inside[at] == '/')) ++at;
         const std::size_t nameStart = at;
         while (at < inside.size() && !blank(inside[at]) && inside[at] != '=') ++at;
-        Attribute attribute{Lower(inside.substr(nameStart, at - nameStart)), {}};
+        Attribute attribute{charset::AsciiLowerCopy(inside.substr(nameStart, at - nameStart)), {}};
         while (at < inside.size() && blank(inside[at])) ++at;
         if (at < inside.size() && inside[at] == '=') {
             ++at;
@@ -162,13 +148,13 @@ bool LeavesTheComputer(std::string_view uri) {
     const std::size_t colon = uri.find(':');
     if (colon == std::string_view::npos || colon < 2)
         return false;  // a path (a drive letter aside, which has no meaning here)
-    return !StartsWithNoCase(uri, "file:");
+    return !charset::StartsIgnoringAsciiCase(uri, "file:");
 }
 
 std::string WithoutFileScheme(std::string_view uri) {
-    if (StartsWithNoCase(uri, "file://"))
+    if (charset::StartsIgnoringAsciiCase(uri, "file://"))
         uri.remove_prefix(7);
-    else if (StartsWithNoCase(uri, "file:"))
+    else if (charset::StartsIgnoringAsciiCase(uri, "file:"))
         uri.remove_prefix(5);
     return std::string(uri);
 }
@@ -509,7 +495,7 @@ std::string SafeHelpPage(std::string_view html, const std::string& folder,
         const std::string_view body =
             tag.substr(1, tag.size() - (close == std::string_view::npos ? 1 : 2));
         const auto named = [&](std::string_view name) {
-            return StartsWithNoCase(body, name) &&
+            return charset::StartsIgnoringAsciiCase(body, name) &&
                    (body.size() == name.size() ||
                     !std::isalnum(static_cast<unsigned char>(body[name.size()])));
         };
@@ -520,7 +506,7 @@ std::string SafeHelpPage(std::string_view html, const std::string& folder,
         } else if (named("a")) {
             more = page.Tag("a", SafeLink(tag, body.substr(1), folder));
         } else {
-            more = page.Tag(Lower(ViewerName(body)), tag);
+            more = page.Tag(charset::AsciiLowerCopy(ViewerName(body)), tag);
         }
         if (!more)
             break;

@@ -32,75 +32,12 @@ std::string ProfilePath(const char* fileName) {
 
 namespace {
 
-enum class Opened { kMissing, kOpened, kUnusable };
+using Opened = files::UsersFile::State;
+using SettingsFile = files::UsersFile;
 
-struct SettingsFile {
-    Opened state = Opened::kMissing;
-    files::Descriptor fd;
-    std::string path;  // where the file really is: a link's target
-    struct stat info {};
-};
-
-// The real path of an open file.
-std::string RealPathOf(int fd) {
-    std::string path(4096, '\0');
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = readlink(self.c_str(), path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
-        return {};
-    path.resize(static_cast<std::size_t>(length));
-    return path;
-}
-
-// Whether a real path lies inside the home folder of the user running the program. A home
-// that is the root folder holds nothing in this sense.
-bool InsideHome(const std::string& real) {
-    char* home = realpath(files::HomeFolder().c_str(), nullptr);
-    if (home == nullptr)
-        return false;
-    const std::string folder = home;
-    free(home);
-    return folder != "/" && real.starts_with(folder + "/");
-}
-
-// Opens a settings file with `flags` added to the safe ones (files::OpenRegularFile). A link
-// is followed only to a regular file of the user running the program inside that user's home
-// folder: a link planted to another file (/etc/passwd for root) must not make this program read
-// or rewrite it. A dangling link is unusable, so that writing does not create a file somewhere
-// else.
+// Settings files follow a link as every file of the user's that is written in place does.
 SettingsFile OpenSettingsFile(const std::string& path, int flags) {
-    SettingsFile file;
-    file.path = path;
-    struct stat link {};
-    if (lstat(path.c_str(), &link) != 0) {
-        file.state = errno == ENOENT || errno == ENOTDIR ? Opened::kMissing : Opened::kUnusable;
-        return file;
-    }
-    file.state = Opened::kUnusable;
-    const bool linked = S_ISLNK(link.st_mode);
-    if (linked) {
-        char* target = realpath(path.c_str(), nullptr);
-        if (target == nullptr)
-            return file;
-        file.path = target;
-        free(target);
-    }
-    file.fd = files::OpenRegularFile(file.path, flags | O_NOFOLLOW);
-    // A link's target that went meanwhile is not made anew: it was never judged.
-    if (!file.fd) {
-        if (errno == ENOENT && !linked)
-            file.state = Opened::kMissing;
-        return file;
-    }
-    // The link is judged by the file opened, so that a folder on the way swapped meanwhile
-    // cannot lead elsewhere.
-    if (fstat(file.fd.get(), &file.info) != 0 ||
-        (linked && (file.info.st_uid != geteuid() || !InsideHome(RealPathOf(file.fd.get()))))) {
-        file.fd.Reset();
-        return file;
-    }
-    file.state = Opened::kOpened;
-    return file;
+    return files::OpenUsersFile(path, flags);
 }
 
 // Whether the name still leads to the file that was opened and locked: a program that saves

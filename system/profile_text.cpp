@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "charset/ascii.h"
 #include "system/profile.h"
 
 namespace platform {
@@ -12,24 +13,19 @@ namespace {
 
 using namespace std::literals;
 
+// What reading drops around names and values.
+constexpr std::string_view kBlanks = " \t\r";
+
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
+    return kBlanks.find(c) != std::string_view::npos;
 }
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return charset::Trimmed(text, kBlanks);
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
+    return charset::SameIgnoringAsciiCase(a, b);
 }
 
 // One line of the file: its text without the line ending, and where the ending stops.

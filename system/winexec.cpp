@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charset/ascii.h"
 #include "system/desktop_editor.h"
 #include "system/failure_report.h"
 
@@ -144,9 +145,7 @@ bool IsNotepad(std::string_view program) {
     const std::size_t separator = program.find_last_of("/\\");
     if (separator != std::string_view::npos)
         program.remove_prefix(separator + 1);
-    std::string name(program);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    const std::string name = charset::AsciiLowerCopy(program);
     return name == "notepad" || name == "notepad.exe";
 }
 

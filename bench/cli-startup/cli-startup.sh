@@ -2,7 +2,7 @@
 # Measures how fast `almiko-cli today` runs on the sample day files, and its peak resident
 # memory, against the same light core built alone without any heavy command (the yardstick a
 # build without libical, libnotify, libcurl and libxml2 gives) and against a build that links the
-# heavy commands in, as almiko-cli was built before they became programs of their own. The three
+# heavy commands in, as almiko-cli was built before they became helper programs. The three
 # run in turn, round after round, each started by the same probe; prints the medians and ratios,
 # and the libraries each program needs.
 #   bench/cli-startup/cli-startup.sh BUILD_DIR [ROUNDS]     (default 301 rounds)

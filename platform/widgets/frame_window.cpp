@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "files/folders.h"
 #include "platform/internal/display.h"
 #include "platform/internal/scale.h"
 #include "platform/internal/window_manager.h"
@@ -43,8 +44,7 @@ FrameWindow::FrameWindow(int w, int h, bool isDialog) : Fl_Double_Window(w, h), 
     end();
     callback(WindowCallback);
     if (!isDialog) {
-        const char* report = std::getenv("ALMIKO_FIRST_FRAME_EXIT");
-        reportFirstFrame_ = report != nullptr && *report != '\0';
+        reportFirstFrame_ = !files::Environment("ALMIKO_FIRST_FRAME_EXIT").value_or("").empty();
     }
 }
 

@@ -15,7 +15,7 @@ using almanac::TimeOfDay;
 
 struct DateCase {
     CalendarDate date;
-    int kind;
+    almanac::DateKind kind;
     const char* expected;
 };
 
@@ -58,23 +58,23 @@ TEST(SystemClock, GivesTheLocalDateAndTime) {
 
 TEST(FormatDate, EveryKindOnKnownDays) {
     const DateCase cases[] = {
-        {{1994, 12, 7, 3}, almanac::kLongDate, "Keskiviikko 07.12.1994"},
-        {{1994, 12, 7, 3}, almanac::kNumericDate, "07.12.1994"},
-        {{1994, 12, 7, 3}, almanac::kDateKey, "07.12."},
-        {{1994, 12, 7, 3}, almanac::kCompactDate, "19941207"},
-        {{1994, 12, 7, 3}, almanac::kWeeklyKey, "VVV3"},
-        {{1994, 12, 7, 3}, almanac::kMonthlyKey, "KK 7"},
+        {{1994, 12, 7, 3}, almanac::DateKind::LongDate, "Keskiviikko 07.12.1994"},
+        {{1994, 12, 7, 3}, almanac::DateKind::NumericDate, "07.12.1994"},
+        {{1994, 12, 7, 3}, almanac::DateKind::DateKey, "07.12."},
+        {{1994, 12, 7, 3}, almanac::DateKind::CompactDate, "19941207"},
+        {{1994, 12, 7, 3}, almanac::DateKind::WeeklyKey, "VVV3"},
+        {{1994, 12, 7, 3}, almanac::DateKind::MonthlyKey, "KK 7"},
         // Sunday is day 0 of the week.
-        {{1994, 12, 11, 0}, almanac::kLongDate, "Sunnuntai 11.12.1994"},
-        {{1994, 12, 11, 0}, almanac::kWeeklyKey, "VVV0"},
-        {{1995, 3, 4, 6}, almanac::kLongDate, "Lauantai 04.03.1995"},
-        {{1995, 3, 4, 6}, almanac::kWeeklyKey, "VVV6"},
+        {{1994, 12, 11, 0}, almanac::DateKind::LongDate, "Sunnuntai 11.12.1994"},
+        {{1994, 12, 11, 0}, almanac::DateKind::WeeklyKey, "VVV0"},
+        {{1995, 3, 4, 6}, almanac::DateKind::LongDate, "Lauantai 04.03.1995"},
+        {{1995, 3, 4, 6}, almanac::DateKind::WeeklyKey, "VVV6"},
         // From the 10th on the monthly key has no blank.
-        {{1994, 12, 10, 6}, almanac::kMonthlyKey, "KK10"},
-        {{1994, 12, 31, 6}, almanac::kMonthlyKey, "KK31"},
-        {{1994, 3, 5, 6}, almanac::kDateKey, "05.03."},
-        {{812, 1, 2, 1}, almanac::kLongDate, "Maanantai 02.01. 812"},
-        {{812, 1, 2, 1}, almanac::kCompactDate, "08120102"},
+        {{1994, 12, 10, 6}, almanac::DateKind::MonthlyKey, "KK10"},
+        {{1994, 12, 31, 6}, almanac::DateKind::MonthlyKey, "KK31"},
+        {{1994, 3, 5, 6}, almanac::DateKind::DateKey, "05.03."},
+        {{812, 1, 2, 1}, almanac::DateKind::LongDate, "Maanantai 02.01. 812"},
+        {{812, 1, 2, 1}, almanac::DateKind::CompactDate, "08120102"},
     };
     for (const auto& c : cases) {
         const FixedClock clock(c.date, {});
@@ -82,7 +82,7 @@ TEST(FormatDate, EveryKindOnKnownDays) {
         almanac::FormatDate(clock, buffer, c.kind);
         EXPECT_EQ(buffer, c.expected)
             << "date " << c.date.day << "." << c.date.month << "." << c.date.year << " weekday "
-            << c.date.weekday << ", kind " << c.kind;
+            << c.date.weekday << ", kind " << static_cast<int>(c.kind);
     }
 }
 
@@ -90,7 +90,7 @@ TEST(FormatDate, OtherKindsLeaveTheBufferAsItWas) {
     const FixedClock clock({1994, 12, 7, 3}, {});
     for (int kind : {-1, 6, 7, 100}) {
         std::string buffer = "unchanged";
-        almanac::FormatDate(clock, buffer, kind);
+        almanac::FormatDate(clock, buffer, static_cast<almanac::DateKind>(kind));
         EXPECT_EQ(buffer, "unchanged") << "kind " << kind;
     }
 }
@@ -98,10 +98,10 @@ TEST(FormatDate, OtherKindsLeaveTheBufferAsItWas) {
 TEST(FormatDate, ReadsTheDateOnEveryCall) {
     FixedClock clock({1994, 12, 7, 3}, {});
     std::string buffer;
-    almanac::FormatDate(clock, buffer, almanac::kDateKey);
+    almanac::FormatDate(clock, buffer, almanac::DateKind::DateKey);
     EXPECT_EQ(buffer, "07.12.");
     clock.Set({1994, 12, 8, 4}, {});
-    almanac::FormatDate(clock, buffer, almanac::kDateKey);
+    almanac::FormatDate(clock, buffer, almanac::DateKind::DateKey);
     EXPECT_EQ(buffer, "08.12.");
 }
 

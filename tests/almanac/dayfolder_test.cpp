@@ -219,7 +219,7 @@ TEST_F(DayFolderTest, ComposerReadsTheChosenFolder) {
     const almanac::FixedClock christmas({1994, 12, 24, 6}, {12, 0, 0});
     const fs::path before = fs::current_path();
     fs::current_path(root_ / "plain");
-    std::int16_t total = 0;
+    int total = 0;
     std::string text;
     almanac::ComposeDayText(christmas, At("days"), "24.12.", false, false, total, text);
     fs::current_path(before);

@@ -74,7 +74,7 @@ class ComposeTodayViewsTest : public ScratchFolderTest {
             const almanac::FixedClock clock(days[i], {12, 0, 0});
             char key[16];
             std::snprintf(key, sizeof key, "%02d.%02d.", days[i].day, days[i].month);
-            std::int16_t total = 0;
+            int total = 0;
             std::string expected;
             almanac::ComposeDayText(clock, Folder().string(), key, false, true, total, expected);
             EXPECT_EQ(views[i], expected) << Text(days[i]);
@@ -152,6 +152,51 @@ TEST_F(ComposeTodayViewsTest, FilesInTheOrderAsked) {
     EXPECT_EQ(views[1], "\r\n");
     EXPECT_FALSE(almanac::HoldsEntries(views[1]));
     EXPECT_TRUE(almanac::HoldsEntries(views[0]));
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kRuleLines =
+    " PAAS-02     Pitk\xE4perjantai\r\n"
+    " paas+00     P\xE4\xE4si\xE4isp\xE4iv\xE4\r\n"
+    " PAAS+39     Helatorstai\r\n"
+    " 20.06>LA    Juhannusp\xE4iv\xE4\r\n"
+    " 08.05>su    \xC4itienp\xE4iv\xE4\r\n"
+    " 31.08<LA    Suomen luonnon p\xE4iv\xE4\r\n"
+    " 28.12>SU    Vuoden vaihteen sunnuntai\r\n"
+    " 03.01<TO    Ennen vuoden vaihdetta\r\n"
+    " 00.00.VVV5  Perjantaisin PAAS >PE <PE\r\n"
+    " 30.12.0000  Kiinte\xE4 ja >SU\r\n"
+    " PAAS+70     Ei s\xE4\xE4nt\xF6\r\n";
+
+TEST_F(ComposeTodayViewsTest, RuleLinesOnEachDayAsItsOwnView) {
+    Write("ALMIKO.MUI", kRuleLines);
+    ExpectTheWindowsViews(Days({2026, 1, 1, 4}, 366 + 31));
+    ExpectTheWindowsViews(Days({2027, 3, 20, 6}, 10));
+}
+
+// The scan narrows its keys as days are full; the rule lines of the days still open, and their
+// keys, are still found after it did.
+TEST_F(ComposeTodayViewsTest, RuleLinesAfterOtherDaysAreFull) {
+    std::string many;
+    const std::vector<CalendarDate> days = Days({2026, 3, 25, 3}, 21);
+    for (int round = 0; round < 200; ++round) {
+        for (const CalendarDate& day : days) {
+            if (day.day == 3 && day.month == 4)
+                continue;
+            char line[64];
+            std::snprintf(line, sizeof line, " %02d.%02d.0000  Rivi %d t\xE4ytteeksi\r\n", day.day,
+                          day.month, round);
+            many += line;
+        }
+    }
+    Write("ALMIKO.HIS", many + kRuleLines +
+                            " 05.04<PE    Perjantai ennen\r\n 03.04.0000  Kiinte\xE4\r\n" +
+                            " 00.00.KK 3  Kuun kolmas\r\n");
+    Write("ALMIKO.MUI", kRuleLines);
+    ExpectTheWindowsViews(days);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ const std::string kWordOfDay = "P\xC4IV\xC4N SANA:";
 
 struct Composed {
     std::string text;
-    std::int16_t scanTotal = 0;
+    int scanTotal = 0;
 };
 
 // Each test runs in a fresh folder of its own, since the day files are opened by bare name.
@@ -264,7 +264,7 @@ TEST_F(ComposeDayTextTest, EachLineShowsInItsOwnEncoding) {
         const char* key;
         bool search;
         std::string text;
-        std::int16_t total;
+        int total;
     } cases[] = {
         {"1252 then UTF-8, the day", ansiThenUtf8, "24.12.", false,
          "\r\n" + kNameDays + "\r\n" + bothLines + "\r\n", 19 + 28},
@@ -310,6 +310,67 @@ TEST(CopyField, FixedColumnsOfALine) {
         EXPECT_EQ(almanac::CopyField(c.src, c.start, c.length), c.expected)
             << "\"" << c.src << "\" from " << c.start << ", " << c.length;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Rule lines show on the day their rule falls, in their file's place, with the day's date and no
+// year; lines that only mention a rule's key text are left to the view's own keys.
+TEST_F(ComposeDayTextTest, RuleLinesOnTheirDays) {
+    Write("ALMIKO.MUI",
+          " 03.04.0000  Kiinte\xE4\r\n"
+          " PAAS-02     Pitk\xE4perjantai\r\n"
+          " paas+01     Toinen\n"
+          " 00.00.VVV5  Perjantaisin PAAS ja >PE ja <PE\n"
+          " 00.00.VVV4  Torstaisin PAAS ja >PE\n"
+          " 03.04<PE    Viimeinen perjantai\n"
+          " 28.03>PE    Ensimm\xE4inen perjantai 03.04.\n"
+          " 04.04>PE    Ei t\xE4n\xE4\xE4n\n");
+    // Friday 3 April 2026 is Good Friday.
+    const FixedClock goodFriday({2026, 4, 3, 5}, {});
+    EXPECT_EQ(Compose("03.04.", false, true, goodFriday).text,
+              "\r\n" + kReminders +
+                  "\r\n"
+                  "03.04. Kiinte\xE4\r\n"
+                  "03.04. Pitk\xE4perjantai\r\n"
+                  " Perjantaisin PAAS ja >PE ja <PE\r\n"
+                  "03.04. Viimeinen perjantai\r\n"
+                  "03.04. Ensimm\xE4inen perjantai 03.04.\r\n"
+                  "\r\n");
+    // Another day's view of the same day, asked on another day of the year: the rules by the
+    // date, the weekly entries not.
+    const FixedClock january({2026, 1, 10, 6}, {});
+    EXPECT_EQ(Compose("03.04.", false, false, january).text,
+              "\r\n" + kReminders +
+                  "\r\n"
+                  "03.04. Kiinte\xE4\r\n"
+                  "03.04. Pitk\xE4perjantai\r\n"
+                  "03.04. Viimeinen perjantai\r\n"
+                  "03.04. Ensimm\xE4inen perjantai 03.04.\r\n"
+                  "\r\n");
+    EXPECT_EQ(Compose("06.04.", false, false, january).text,
+              "\r\n" + kReminders + "\r\n06.04. Toinen\r\n\r\n");
+    // In 2027 Good Friday is 26.3.; the line holding 03.04. in its text still shows by it.
+    EXPECT_EQ(Compose("03.04.", false, false, FixedClock({2027, 6, 1, 2}, {})).text,
+              "\r\n" + kReminders +
+                  "\r\n"
+                  "03.04. Kiinte\xE4\r\n"
+                  "28.03>PE   Ensimm\xE4inen perjantai 03.04.\r\n"
+                  "\r\n");
+    // A search shows a rule line as it is written.
+    EXPECT_EQ(Compose("PITK\xC4PERJANTAI", true, false).text,
+              std::string(almanac::kSearchTitle) + "PITK\xC4PERJANTAI\r\n\r\n" + kReminders +
+                  "\r\nPAAS-02    Pitk\xE4perjantai\r\n\r\n");
+    // A day on which no rule falls and no key stands.
+    EXPECT_EQ(Compose("05.04.", false, false, january).text, "\r\n");
+}
+
+TEST_F(ComposeDayTextTest, RuleLinesCountTowardsTheTotal) {
+    Write("ALMIKO.MUI", " PAAS-02     Pitk\xE4perjantai\r\n 00.00.VVV4  PAAS\n");
+    const Composed composed = Compose("03.04.", false, true, FixedClock({2026, 4, 3, 5}, {}));
+    EXPECT_EQ(composed.scanTotal, 27 + 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/ascii.h"
 #include "reference/iconv_utf8.h"
 
 namespace {
@@ -75,6 +76,45 @@ TEST(Utf8To1252, MissingAndMalformedBecomeQuestionMarks) {
     for (const auto& c : cases) {
         EXPECT_EQ(charset::Utf8To1252(c.utf8), c.cp1252) << c.utf8;
     }
+}
+
+// Exactly: the characters up to the limit, and whether 1252 holds each of them.
+TEST(Utf8To1252Exactly, SaysWhetherEveryCharacterUpToTheLimitIsIn1252) {
+    const struct {
+        std::string utf8;
+        std::size_t most;
+        bool exact;
+        std::string cp1252;
+    } cases[] = {
+        {"\xC3\x84iti \xE2\x82\xAC", std::string::npos, true, "\xC4iti \x80"},
+        {"a\xE2\x82\xBD"
+         "b",
+         std::string::npos, false, "a?b"},            // ₽ is not in 1252
+        {"ab\xC3", std::string::npos, false, "ab?"},  // cut short
+        {"abcdef", 3, true, "abc"},
+        {"ab\xC3\x84\xE2\x82\xBD", 3, true, "ab\xC4"},  // what lies past the limit is not read
+        {"ab\xE2\x82\xBD", 3, false, "ab?"},
+        {"", 3, true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string text = "left over";
+        EXPECT_EQ(charset::Utf8To1252Exactly(c.utf8, text, c.most), c.exact) << c.utf8;
+        EXPECT_EQ(text, c.cp1252) << c.utf8;
+    }
+}
+
+// ASCII's letters fold, and nothing else does: a word of a format compared in any case.
+TEST(Ascii, OnlyAsciiLettersFold) {
+    EXPECT_TRUE(charset::SameIgnoringAsciiCase("Notepad.EXE", "notepad.exe"));
+    EXPECT_FALSE(charset::SameIgnoringAsciiCase("\xC4", "\xE4"));  // Ä and ä in 1252
+    EXPECT_FALSE(charset::SameIgnoringAsciiCase("@[", "`{"));      // the bytes beside A and Z
+    EXPECT_FALSE(charset::SameIgnoringAsciiCase("abc", "ab"));
+    EXPECT_EQ(charset::AsciiLowerCopy("AZaz@[\xC4"), "azaz@[\xC4");
+    EXPECT_TRUE(charset::StartsIgnoringAsciiCase("FILE://x", "file:"));
+    EXPECT_FALSE(charset::StartsIgnoringAsciiCase("fil", "file:"));
+    EXPECT_EQ(charset::Trimmed(" \t x y\t "), "x y");
+    EXPECT_EQ(charset::Trimmed("\r\nx\r\n", " \t\r\n"), "x");
+    EXPECT_EQ(charset::Trimmed(" \t "), "");
 }
 
 TEST(Utf8Validator, FedInPieces) {

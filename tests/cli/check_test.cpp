@@ -50,6 +50,25 @@ const std::string kTwoBlanks =
     "p\u00e4iv\u00e4yksen ja tekstin v\u00e4liss\u00e4 pit\u00e4\u00e4 olla kaksi "
     "v\u00e4lily\u00f6nti\u00e4";
 
+const std::string kEasterForm =
+    "p\u00e4\u00e4si\u00e4iss\u00e4\u00e4nt\u00f6 on PAAS+NN tai PAAS-NN, NN kaksi numeroa "
+    "00\u201363 (PAAS-02 on pitk\u00e4perjantai, PAAS+39 helatorstai)";
+const std::string kWeekdayForm =
+    "viikonp\u00e4iv\u00e4s\u00e4\u00e4nt\u00f6 on pp.kk>VP (VP pp.kk. tai sen j\u00e4lkeen) tai "
+    "pp.kk<VP (VP pp.kk. tai sit\u00e4 ennen), VP jokin n\u00e4ist\u00e4: SU MA TI KE TO PE LA "
+    "(08.05>SU on \u00e4itienp\u00e4iv\u00e4)";
+const std::string kRuleDate =
+    " ei ole miss\u00e4\u00e4n kalenterissa: s\u00e4\u00e4nn\u00f6n p\u00e4iv\u00e4n "
+    "pit\u00e4\u00e4 "
+    "olla pp.kk, joka on joka vuosi";
+const std::string kLeapDay =
+    "29.02 ei ole joka vuosi: s\u00e4\u00e4nn\u00f6n p\u00e4iv\u00e4ksi k\u00e4y 28.02 tai 01.03 "
+    "(esimerkiksi 01.03<SU on helmikuun viimeinen sunnuntai tai 1.3.)";
+const std::string kRuleColumns =
+    "s\u00e4\u00e4nn\u00f6n j\u00e4lkeen pit\u00e4\u00e4 olla v\u00e4lily\u00f6ntej\u00e4: "
+    "teksti alkaa 14. merkist\u00e4";
+const std::string kRuleOutOfPlace = "s\u00e4\u00e4nt\u00f6 ei ole rivin 2.\u201311. merkkein\u00e4";
+
 const std::string kUtf8AfterWindows1252 =
     "rivi on UTF-8-merkist\u00f6\u00e4 ja aiemmat rivit Windows-1252-merkist\u00f6\u00e4: "
     "Almiko n\u00e4ytt\u00e4\u00e4 kummatkin oikein, mutta muut ohjelmat voivat "
@@ -124,6 +143,27 @@ TEST_F(CheckTest, EachFaultyLineWithItsRightForm) {
         {" 24.12.0000  " + std::string(1010, 'x'), ""},  // 1023 characters with the fields
         {" 24.12.0000  " + std::string(1011, 'x'),
          "1024 merkki\u00e4: yli 1023 merkin osa n\u00e4kyy omana rivin\u00e4\u00e4n"},
+        // Rules for days that move.
+        {" PAAS-02     Pitk\xE4perjantai", ""},
+        {" paas+63", ""},
+        {" 08.05>SU    \xC4itienp\xE4iv\xE4", ""},
+        {" 31.08<la    Luonto", ""},
+        {" 28.02>PE", ""},
+        {" PAAS+70     Liian kaukana", kEasterForm},
+        {" PAAS+64     Liian kaukana", kEasterForm},
+        {" PAAS 02     Ei merkki\xE4", kEasterForm},
+        {" PAAS+2  Yksi numero", kEasterForm + "; oikein: \" PAAS+02     Yksi numero\""},
+        {" 08.05>XX    Ei viikonp\xE4iv\xE4\xE4", kWeekdayForm},
+        {" 29.02>SU    Karkaus", kLeapDay},
+        {" 31.04>SU    Ei ole", "31.04" + kRuleDate},
+        {" 00.05>SU    Ei ole", "00.05" + kRuleDate},
+        {" 08.05>SUN   Liikaa", kRuleColumns},
+        {" 31.08<LA Luonto", kRuleColumns + "; oikein: \" 31.08<LA    Luonto\""},
+        {" 08.05>SU  x Yksi", kTwoBlanks + "; oikein: \" 08.05>SU    x Yksi\""},
+        {" PAAS+02   x Yksi", kTwoBlanks + "; oikein: \" PAAS+02     x Yksi\""},
+        {" PAAS+02  x  Yksi", kRuleColumns + "; oikein: \" PAAS+02     x  Yksi\""},
+        {" 8.5>su  \xC4iti", kRuleOutOfPlace + "; oikein: \" 08.05>SU    \u00c4iti\""},
+        {"PAAS-02 Pitk\xE4", kRuleOutOfPlace + "; oikein: \" PAAS-02     Pitk\u00e4\""},
     };
     for (const auto& c : cases) {
         Write("ALMIKO.MUI", " 01.01.0000  Hyv\xE4\r\n" + c.line + "\r\n");

@@ -5,13 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "system/failure_report.h"
 #include "tests/cli/day_folder.h"
 
 namespace {
@@ -95,7 +100,9 @@ TEST_F(CliBinaryTest, RefusalsAndUsage) {
     const Outcome shortDate = RunProgram(Folder(), {"day", "1"});
     EXPECT_EQ(shortDate.status, 2);
     EXPECT_EQ(shortDate.out, "");
-    EXPECT_EQ(shortDate.err, "Tarkista sy\u00f6tt\u00f6si!\n");
+    EXPECT_EQ(
+        shortDate.err,
+        "Tarkista sy\u00f6tt\u00f6si!\nAnna p\u00e4iv\u00e4 muodossa pp.kk, esimerkiksi 24.12.\n");
 
     const Outcome none = RunProgram(Folder(), {});
     EXPECT_EQ(none.status, 2);
@@ -105,7 +112,8 @@ TEST_F(CliBinaryTest, RefusalsAndUsage) {
     if (std::filesystem::exists("/dev/full")) {
         const Outcome full = RunProgram(Folder(), {"clock"}, "/dev/full");
         EXPECT_EQ(full.status, 1);
-        EXPECT_EQ(full.err, "Tapahtui jokin virhe!\n");
+        EXPECT_EQ(full.err, "almiko-cli clock: tulostetta ei voitu kirjoittaa: vakiotuloste: " +
+                                platform::SystemErrorText(ENOSPC) + "\n");
     }
 
     const Outcome help = RunProgram(Folder(), {"--help"});
@@ -135,8 +143,8 @@ TEST_F(CliBinaryTest, BothProgramsFollowTheConventions) {
     }
 }
 
-// import runs as a program of its own, which almiko-cli hands the command line to.
-TEST_F(CliBinaryTest, ImportRunsItsOwnProgram) {
+// import runs as a helper program, which almiko-cli hands the command line to.
+TEST_F(CliBinaryTest, ImportRunsItsHelperProgram) {
     Write("ALMIKO.SYN", " 24.12.1943  Tarja Halonen\r\n");
     Write("kontaktit.vcf",
           "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Liisa\r\nBDAY:--0315\r\nEND:VCARD\r\n");
@@ -159,6 +167,91 @@ TEST_F(CliBinaryTest, TodayAndClockRunWithoutDayFiles) {
     const Outcome clock = RunProgram(Folder(), {"clock"});
     EXPECT_EQ(clock.status, 0);
     EXPECT_NE(clock.out.find("\nSuomessa hetki sitten: "), std::string::npos) << clock.out;
+}
+
+// A variable of the environment the programs are started with, for one scope.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = ::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The line of a failure names the program (and almiko-cli's command), what failed, on what, and
+// the system's reason in Finnish, whatever language the session has: no English system text
+// sits inside a Finnish line. The Finnish texts come from a locale made for the test, as the
+// system's would be.
+TEST_F(CliBinaryTest, FailuresSayTheSystemsReasonInFinnish) {
+    const std::filesystem::path locales = Folder() / "locales";
+    std::filesystem::create_directories(locales);
+    const std::string make =
+        "localedef -i fi_FI -f UTF-8 '" + (locales / "fi_FI.UTF-8").string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "localedef and the fi_FI locale source are needed";
+    // almiko-cli without its helper programs beside it.
+    const std::filesystem::path alone = Folder() / "bin" / "almiko-cli";
+    std::filesystem::create_directories(alone.parent_path());
+    std::filesystem::copy_file(ALMIKO_CLI_BINARY, alone);
+    Write("blocked", "");
+    const std::string helper = (Folder() / "libexec" / "almiko" / "almiko-cli-ics").string();
+    const std::string userFolder = (Folder() / "blocked" / "almiko").string();
+    // The system's texts in English, none of which may be in a line.
+    std::vector<std::string> english;
+    for (int error = 1; error < 134; ++error) english.emplace_back(std::strerror(error));
+
+    const ScopedVariable localesFolder("LOCPATH", locales.string());
+    for (const char* language : {"fi_FI.UTF-8", "C.UTF-8"}) {
+        const ScopedVariable lang("LANG", language);
+        const ScopedVariable all("LC_ALL", language);
+        struct Case {
+            Outcome run;
+            std::string want;
+        };
+        std::vector<Case> cases = {
+            {RunProgram(Folder(), {"clock"}, "/dev/full"),
+             "almiko-cli clock: tulostetta ei voitu kirjoittaa: vakiotuloste: Laitteella ei ole "
+             "tilaa j\u00e4ljell\u00e4\n"},
+            {RunProgram(Folder(), {"ics"}, "/dev/full"),
+             "almiko-cli ics: tulostetta ei voitu kirjoittaa: vakiotuloste: Laitteella ei ole "
+             "tilaa j\u00e4ljell\u00e4\n"},
+            {RunBinary(alone.string(), Folder(), {"ics"}),
+             "almiko-cli ics: komentoa ei voitu k\u00e4ynnist\u00e4\u00e4: " + helper +
+                 ": Tiedostoa tai hakemistoa ei ole\n"},
+        };
+#ifdef ALMIKO_DESKTOP_BINARY
+        {
+            // A first start whose own folder cannot be made; the window then finds no display.
+            const ScopedVariable data("XDG_DATA_HOME", (Folder() / "blocked").string());
+            const ScopedVariable display("DISPLAY", ":almiko-no-display");
+            cases.push_back({RunBinary(ALMIKO_DESKTOP_BINARY, Folder() / "bin", {}),
+                             "almiko: omaa p\u00e4iv\u00e4tiedostojen kansiota ei voitu "
+                             "tehd\u00e4: " +
+                                 userFolder + ": Tiedosto on olemassa\n"});
+        }
+#endif
+        // The failure's line comes first: the toolkit's own about the display, or a sanitizer's
+        // report, may follow it.
+        for (const Case& c : cases) {
+            const std::string line = c.run.err.substr(0, c.run.err.find('\n') + 1);
+            EXPECT_EQ(c.run.status, 1) << language << ": " << c.want;
+            EXPECT_EQ(line, c.want) << language;
+            for (const std::string& text : english)
+                EXPECT_EQ(line.find(": " + text), std::string::npos) << language << ": " << text;
+        }
+    }
 }
 
 // The sample day files that come with the program give a view of their own; their content may

@@ -101,6 +101,8 @@ TEST_F(CliTest, SearchWordInCapitals) {
         {{"--raw", "search", "abcdefghijklmnopqrstuvwxyz\u2192"},
          "Etsitty : ABCDEFGHIJKLMNOPQRSTUVWX\r\n\r\n"},
         {{"search", "m\u00e4nty"}, "Etsitty : M\u00c4NTY\n\nMUISTA:\n12.06. Kuusen m\u00e4nty\n\n"},
+        // Without a line found the terminal says so; the window's text stays as it is.
+        {{"search", "zzz"}, "Etsitty : ZZZ\n\nEi l\u00f6ytynyt yht\u00e4\u00e4n rivi\u00e4.\n"},
     };
     for (const auto& c : cases) {
         const Outcome run = RunWith(c.args);
@@ -141,29 +143,40 @@ TEST_F(CliTest, SearchFindsItsWordInEitherEncoding) {
     }
 }
 
+// The window's message, and in the terminal the form that was expected under it.
 TEST_F(CliTest, InputTheProgramWouldRefuse) {
     WriteSampleFiles();
-    const std::vector<std::string> cases[] = {
-        {"day", "12"},  // two characters or fewer
-        {"day", ""},
-        {"day", "A1.2"},  // rejected by the character test
-        {"day", "\u00c41.2"},
-        {"day", "24.12.1994"},  // rejected by the length test
-        {"day", "1.5\u2192"},   // a character Windows-1252 lacks
-        {"day", "1.\t5"},       // a control character
-        {"search", "ab"},
-        {"search", "\u00e4b"},  // two characters, although three bytes
-        {"search", ""},
-        {"search", "ab\u20ac\u2192"},
-        {"search", "ab\x1b[2J"},
-        {"search", "ab\xC2\x9D"},  // U+009D, a C1 control
-        {"--raw", "search", "ab"},
+    const std::string date =
+        kCheckInput + "Anna p\u00e4iv\u00e4 muodossa pp.kk, esimerkiksi 24.12.\n";
+    const std::string word =
+        kCheckInput +
+        "Anna etsitt\u00e4v\u00e4 sana, jossa on v\u00e4hint\u00e4\u00e4n kolme merkki\u00e4.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"day", "12"}, date},  // two characters or fewer
+        {{"day", ""}, date},
+        {{"day", "A1.2"}, date},  // rejected by the character test
+        {{"day", "\u00c41.2"}, date},
+        {{"day", "24.12.1994"}, date},  // rejected by the length test
+        {{"day", "24.12.2026"}, date},
+        {{"day", "1.5\u2192"}, date},  // a character Windows-1252 lacks
+        {{"day", "1.\t5"}, date},      // a control character
+        {{"search", "ab"}, word},
+        {{"search", "\u00e4b"}, word},  // two characters, although three bytes
+        {{"search", ""}, word},
+        // A character that cannot be typed: no form would take it.
+        {{"search", "ab\u20ac\u2192"}, kCheckInput},
+        {{"search", "ab\x1b[2J"}, kCheckInput},
+        {{"search", "ab\xC2\x9D"}, kCheckInput},  // U+009D, a C1 control
+        {{"--raw", "search", "ab"}, word},
     };
-    for (const auto& args : cases) {
-        const Outcome run = RunWith(args);
-        EXPECT_EQ(run.status, 2) << Joined(args);
-        EXPECT_EQ(run.out, "") << Joined(args);
-        EXPECT_EQ(run.err, kCheckInput) << Joined(args);
+    for (const auto& c : cases) {
+        const Outcome run = RunWith(c.args);
+        EXPECT_EQ(run.status, 2) << Joined(c.args);
+        EXPECT_EQ(run.out, "") << Joined(c.args);
+        EXPECT_EQ(run.err, c.err) << Joined(c.args);
     }
 }
 

@@ -226,10 +226,19 @@ TEST(CliConventions, UsageAndCompletionComeFromTheTable) {
     EXPECT_NE(completion.find("options=\"--folder -d --raw --quiet --help -h --version\"\n"),
               std::string::npos)
         << completion;
-    EXPECT_NE(completion.find("values=--folder | -d | --autostart | --at | --files\n"),
+    EXPECT_NE(completion.find("values=--folder | -d | --autostart | --at | --files | --to\n"),
               std::string::npos)
         << completion;
-    for (const cli::OptionRow& row : cli::Options())
+    for (const cli::OptionRow& row : cli::Options()) {
         EXPECT_NE(usage.find("  " + cli::TerminalText(row.synopsis1252)), std::string::npos);
+        // The commands an option of every command is used by are commands of the table.
+        for (std::string_view user : row.usedBy)
+            EXPECT_NE(commands.find(std::string(user)), std::string::npos) << user;
+    }
+    EXPECT_NE(
+        usage.find("--quiet        ei mit\u00e4\u00e4n, kun n\u00e4ytett\u00e4v\u00e4\u00e4 ei "
+                   "ole (today, ahead, check)\n"),
+        std::string::npos)
+        << usage;
     EXPECT_EQ(completion.find('@'), std::string::npos) << completion;
 }

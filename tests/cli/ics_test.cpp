@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "calendar/calendar_event.h"
 #include "cli/cli.h"
+#include "system/failure_report.h"
 #include "tests/cli/day_folder.h"
 #include "tests/cli/run_cli.h"
 
@@ -276,9 +278,11 @@ TEST_F(IcsTest, AnUnreadableFileIsTold) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(text,
-              "ALMIKO.NIM: tiedostoa ei saa lukea (lukuoikeus puuttuu), joten sen "
-              "merkinn\u00e4t j\u00e4tettiin pois\n"
-              "20271224 | Kinkku | Muista\n");
+              "almiko-cli ics: p\u00e4iv\u00e4tiedostoa ei voitu lukea, joten sen "
+              "merkinn\u00e4t j\u00e4tettiin pois: " +
+                  (Folder() / "ALMIKO.NIM").string() + ": " + platform::SystemErrorText(EACCES) +
+                  "\n"
+                  "20271224 | Kinkku | Muista\n");
 }
 
 // --files chooses the day files, by extension or name in any case, each once, in the order of

@@ -2,15 +2,18 @@
 // lines, added once, in the day file's own encoding and line ends; what cannot be a line is named
 // and left out; the files' own lines never change.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "calendar/vcard.h"
 #include "tests/cli/day_folder.h"
 #include "tests/cli/run_cli.h"
 
@@ -32,6 +35,9 @@ class ImportTest : public DayFolderTest {
         if (dryRun)
             args.insert(args.begin() + 2, "--dry-run");
         return RunCliAt(args, kClock);
+    }
+    static CliOutcome ImportTo(const std::string& to, const std::string& file) {
+        return RunCliAt({"-d", ".", "import", "--to", to, file}, kClock);
     }
 };
 
@@ -94,8 +100,27 @@ TEST_F(ImportTest, BirthdaysOfAContactsFileGoToTheBirthdaysOnce) {
     const std::string imported = Read("ALMIKO.SYN");
     const CliOutcome second = Import("kontaktit.vcf");
     EXPECT_EQ(second.status, 0);
-    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.out, "ei lisättävää: päivätiedostoissa on jo jokainen rivi\n");
     EXPECT_EQ(Read("ALMIKO.SYN"), imported);
+
+    // A birthday whose year was corrected in the phone (or first had none) is the same line.
+    Write("ALMIKO.SYN",
+          " 15.03.1981  Liisa Virtanen, os. Pitk\xE4nen\r\n 15.03.1975  Matti "
+          "Meik\xE4l\xE4inen\r\n 02.01.1975  Kalle Virtanen\r\n");
+    const CliOutcome corrected = Import("kontaktit.vcf");
+    EXPECT_EQ(corrected.status, 0);
+    EXPECT_EQ(Read("ALMIKO.SYN"),
+              " 15.03.1981  Liisa Virtanen, os. Pitk\xE4nen\r\n 15.03.1975  Matti "
+              "Meik\xE4l\xE4inen\r\n 02.01.1975  Kalle Virtanen\r\n"
+              " 02.01.1975  Kalle\r\n 04.07.0000  Vuodeton\r\n");
+    EXPECT_NE(corrected.err.find("ohitettiin \" 15.03.1980  Liisa Virtanen, os. Pitkänen\": "
+                                 "ALMIKO.SYN on jo rivinä \" 15.03.1981  Liisa Virtanen, os. "
+                                 "Pitkänen\"\n"),
+              std::string::npos)
+        << corrected.err;
+    EXPECT_NE(corrected.err.find("\" 15.03.0000  Matti Meikäläinen\": ALMIKO.SYN on jo rivinä"),
+              std::string::npos)
+        << corrected.err;
 }
 
 TEST_F(ImportTest, NewLinesFollowTheFilesOwnEncodingAndLineEnds) {
@@ -150,24 +175,25 @@ TEST_F(ImportTest, AllDayEventsBecomeRemindersAndTimedOnesAreNamed) {
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(dry.out,
               "ALMIKO.SYN:  15.03.1980  Liisa\n"
-              "ALMIKO.MUI:  01.05.0000  Vappu\n"
+              "ALMIKO.MUI:  01.05.2027  Vappu\n"
               "ALMIKO.MUI:  00.00.VVV1  Viikkopalaveri\n"
               "ALMIKO.MUI:  00.00.KK 5  Vuokra\n"
-              "ALMIKO.MUI:  11.06.2027  Hammaslääkäri\n"
               "ALMIKO.MUI:  06.12.1917  Itsenäisyys\n");
     EXPECT_FALSE(std::filesystem::exists("ALMIKO.MUI"));
+    EXPECT_NE(dry.err.find("\"Hammaslääkäri\": kertaluonteinen tapahtuma"), std::string::npos)
+        << dry.err;
     EXPECT_NE(dry.err.find("\"Kokous\": kellonaika"), std::string::npos) << dry.err;
     EXPECT_NE(dry.err.find("\"Joka toinen\": toistoa"), std::string::npos) << dry.err;
     EXPECT_NE(dry.err.find("\"Loma\": usean päivän tapahtuma"), std::string::npos) << dry.err;
 
     EXPECT_EQ(Import("kalenteri.ics").status, 0);
     EXPECT_EQ(Read("ALMIKO.MUI"),
-              " 01.05.0000  Vappu\n 00.00.VVV1  Viikkopalaveri\n 00.00.KK 5  Vuokra\n"
-              " 11.06.2027  Hammasl\xC3\xA4\xC3\xA4k\xC3\xA4ri\n 06.12.1917  Itsen\xC3\xA4isyys\n");
+              " 01.05.2027  Vappu\n 00.00.VVV1  Viikkopalaveri\n 00.00.KK 5  Vuokra\n"
+              " 06.12.1917  Itsen\xC3\xA4isyys\n");
     EXPECT_EQ(Read("ALMIKO.SYN"), " 15.03.1980  Liisa\n");
     const CliOutcome again = Import("kalenteri.ics");
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.out, "ei lisättävää: päivätiedostoissa on jo jokainen rivi\n");
 }
 
 TEST_F(ImportTest, AFileThatCannotTakeTheLinesStaysAsItWas) {
@@ -181,11 +207,28 @@ TEST_F(ImportTest, AFileThatCannotTakeTheLinesStaysAsItWas) {
         << readOnly.err;
     EXPECT_EQ(Read("ALMIKO.SYN"), " 24.12.1943  Tarja Halonen\r\n");
 
-    // After a Ctrl-Z nothing is read: a line there would never show.
+    // After a Ctrl-Z nothing is read: a text there would never show, and new lines go before
+    // a Ctrl-Z that only line ends follow.
     ::chmod("ALMIKO.SYN", 0644);
-    Write("ALMIKO.SYN", " 24.12.1943  Tarja Halonen\r\n\x1A");
-    EXPECT_EQ(Import("kontaktit.vcf").status, 1);
-    EXPECT_EQ(Read("ALMIKO.SYN"), " 24.12.1943  Tarja Halonen\r\n\x1A");
+    Write("vuodeton.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ari\r\nBDAY:--0102\r\nEND:VCARD\r\n");
+    struct CtrlZ {
+        const char* before;
+        const char* after;  // nullptr: refused, the file as it was
+    } ctrlZ[] = {
+        {" 24.12.1943  Tarja Halonen\r\n\x1A",
+         " 24.12.1943  Tarja Halonen\r\n 02.01.0000  Ari\r\n\x1A"},
+        {" 24.12.1943  Tarja Halonen\x1A\r\n\r\n",
+         " 24.12.1943  Tarja Halonen\r\n 02.01.0000  Ari\r\n\x1A\r\n\r\n"},
+        {"\x1A", " 02.01.0000  Ari\n\x1A"},
+        {" 24.12.1943  Tarja Halonen\r\n\x1A\r\n 01.01.0000  Piilossa\r\n", nullptr},
+        {" 24.12.1943  Tarja Halonen\r\n\x1A\x1A", nullptr},
+    };
+    for (const CtrlZ& c : ctrlZ) {
+        Write("ALMIKO.SYN", c.before);
+        const CliOutcome outcome = Import("vuodeton.vcf");
+        EXPECT_EQ(outcome.status, c.after != nullptr ? 0 : 1) << c.before << outcome.err;
+        EXPECT_EQ(Read("ALMIKO.SYN"), c.after != nullptr ? c.after : c.before) << c.before;
+    }
 
     // A name the code page lacks cannot go to a Windows-1252 file; the others still do.
     Write("ALMIKO.SYN", " 24.12.1943  Tarja Hal\xF6nen\r\n");
@@ -209,75 +252,134 @@ TEST_F(ImportTest, AFileThatCannotTakeTheLinesStaysAsItWas) {
         << folder.err;
 }
 
-TEST(VCardTest, BirthdayValues) {
+// A name-day calendar from a phone: yearly events started in whatever year the calendar was
+// made, one for each day or one for each name; the chosen file gets one line a day with the
+// day's new names, no year, in its encoding and line ends, and its rule lines stay as they are.
+TEST_F(ImportTest, ToPutsTheLinesInTheChosenDayFile) {
+    const auto event = [](const char* date, const char* summary) {
+        return std::string("BEGIN:VEVENT\r\nUID:") + date + summary +
+               "\r\nDTSTART;VALUE=DATE:" + date + "\r\nSUMMARY:" + summary +
+               "\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n";
+    };
+    Write("nimipaivat.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" +
+                                event("20150116", "Aino") + event("20150116", "Aini") +
+                                event("20150119", "Heikki\\, Henrik") +
+                                event("20150413", "Ty\xC3\xB6n\xC3\xA4") +
+                                event("20150120", "Henna\\, Henni") + "END:VCALENDAR\r\n");
+    const std::string names =
+        " 19.01.0000  Heikki, Henrik\r\n"
+        " 20.01.0000  Henni\r\n"
+        " PAAS-02     Pitk\xE4perjantai.\r\n"
+        " 08.05>SU    \xC4itienp\xE4iv\xE4.\r\n";
+    Write("ALMIKO.NIM", names);
+    const CliOutcome first = ImportTo("nim", "nimipaivat.ics");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "ALMIKO.NIM: lisättiin 3 riviä\n");
+    const std::string imported =
+        names + " 16.01.0000  Aino, Aini\r\n 13.04.0000  Ty\xF6n\xE4\r\n 20.01.0000  Henna\r\n";
+    EXPECT_EQ(Read("ALMIKO.NIM"), imported);
+    EXPECT_FALSE(std::filesystem::exists("ALMIKO.MUI"));
+    const CliOutcome again = ImportTo("ALMIKO.NIM", "nimipaivat.ics");
+    EXPECT_EQ(again.out, "ei lisättävää: päivätiedostoissa on jo jokainen rivi\n");
+    EXPECT_EQ(Read("ALMIKO.NIM"), imported);
+
+    // Into another file, the yearly lines keep their first year; birthdays of a contacts file
+    // go where --to says too.
+    Write("ALMIKO.MUI", " PAAS+00     P\xE4\xE4si\xE4isp\xE4iv\xE4.\r\n");
+    EXPECT_EQ(ImportTo("MUI", "nimipaivat.ics").status, 0);
+    EXPECT_EQ(Read("ALMIKO.MUI"),
+              " PAAS+00     P\xE4\xE4si\xE4isp\xE4iv\xE4.\r\n"
+              " 16.01.2015  Aino\r\n 16.01.2015  Aini\r\n 19.01.2015  Heikki, Henrik\r\n"
+              " 13.04.2015  Ty\xF6n\xE4\r\n 20.01.2015  Henna, Henni\r\n");
+    Write("kontaktit.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ari\r\nBDAY:--0102\r\nEND:VCARD\r\n");
+    EXPECT_EQ(ImportTo("his", "kontaktit.vcf").status, 0);
+    EXPECT_EQ(Read("ALMIKO.HIS"), " 02.01.0000  Ari\n");
+    EXPECT_FALSE(std::filesystem::exists("ALMIKO.SYN"));
+
+    const CliOutcome unknown = ImportTo("JUHLA", "kontaktit.vcf");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--to: päivätiedosto on NIM, HIS, SYN, MUI tai SAN, ei JUHLA"),
+              std::string::npos)
+        << unknown.err;
+}
+
+// A day file that is a link is written only when it leads to the user's own regular file inside
+// the user's home folder, as the settings file is: a link planted to another file is refused.
+TEST_F(ImportTest, ALinkedDayFileIsWrittenOnlyWhenItIsTheUsersOwn) {
+    const char* home = ::getenv("HOME");
+    const std::string previousHome = home != nullptr ? home : "";
+    std::filesystem::create_directories("koti/almiko");
+    ::setenv("HOME", (Folder() / "koti").c_str(), 1);
+    Write("kontaktit.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ari\r\nBDAY:--0102\r\nEND:VCARD\r\n");
+    const std::string old = " 24.12.1943  Tarja Halonen\n";
     struct Case {
-        const char* value;
-        int omitYear;
-        bool read;
-        int year, month, day;
+        const char* target;  // where ALMIKO.SYN leads
+        bool followed;
     } cases[] = {
-        {"1980-03-15", -1, true, 1980, 3, 15},
-        {"19800315", -1, true, 1980, 3, 15},
-        {"--0315", -1, true, 0, 3, 15},
-        {"--03-15", -1, true, 0, 3, 15},
-        {"1980-03-15T12:00:00Z", -1, true, 1980, 3, 15},
-        {"1604-03-15", 1604, true, 0, 3, 15},
-        {"--0229", -1, true, 0, 2, 29},
-        {"1981-02-29", -1, false, 0, 0, 0},
-        {"1980-02-30", -1, false, 0, 0, 0},
-        {"--1301", -1, false, 0, 0, 0},
-        {"--0300", -1, false, 0, 0, 0},
-        {"1980-03", -1, false, 0, 0, 0},
-        {"--03", -1, false, 0, 0, 0},
-        {"198a-03-15", -1, false, 0, 0, 0},
-        {"+980-03-15", -1, false, 0, 0, 0},
-        {"", -1, false, 0, 0, 0},
+        {"koti/almiko/syntymat.txt", true},
+        {"ulkona.txt", false},               // outside the home folder
+        {"koti/almiko/puuttuu.txt", false},  // dangling: nothing is made there
+        {"koti/almiko/toisen.txt", false},   // another user's (as root only)
     };
     for (const Case& c : cases) {
-        calendar::Birthday date;
-        const bool read = calendar::ReadBirthday(c.value, c.omitYear, date);
-        EXPECT_EQ(read, c.read) << c.value;
-        if (read && c.read) {
-            EXPECT_EQ(date.year, c.year) << c.value;
-            EXPECT_EQ(date.month, c.month) << c.value;
-            EXPECT_EQ(date.day, c.day) << c.value;
+        const std::string target = (Folder() / c.target).string();
+        std::filesystem::remove("ALMIKO.SYN");
+        std::filesystem::remove(target);
+        if (std::string(c.target) != "koti/almiko/puuttuu.txt")
+            Write(target.c_str(), old);
+        if (std::string(c.target) == "koti/almiko/toisen.txt") {
+            if (::geteuid() != 0)
+                continue;
+            ASSERT_EQ(::chown(target.c_str(), 4321, 4321), 0);
         }
+        std::filesystem::create_symlink(target, "ALMIKO.SYN");
+        const CliOutcome outcome = Import("kontaktit.vcf");
+        EXPECT_EQ(outcome.status, c.followed ? 0 : 1) << c.target << outcome.err;
+        if (c.followed) {
+            EXPECT_EQ(Read(target.c_str()), old + " 02.01.0000  Ari\n") << c.target;
+        } else {
+            EXPECT_NE(outcome.err.find("ALMIKO.SYN: linkki, jota ei seurata"), std::string::npos)
+                << c.target << outcome.err;
+            EXPECT_EQ(std::filesystem::exists(target) ? Read(target.c_str()) : "(none)",
+                      std::string(c.target) == "koti/almiko/puuttuu.txt" ? "(none)" : old)
+                << c.target;
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink("ALMIKO.SYN"));
     }
+    ::setenv("HOME", previousHome.c_str(), 1);
 }
 
-TEST(VCardTest, FoldsAndEscapes) {
-    EXPECT_EQ(calendar::Unfolded("FN:Aa\r\n bb\n\tcc\r\nN:x"), "FN:Aabbcc\r\nN:x");
-    EXPECT_EQ(calendar::Unfolded("FN:Aa\r\n  bb"), "FN:Aa bb");
-    EXPECT_EQ(calendar::Unescaped("a\\,b\\;c\\\\d\\ne\\Nf"), "a,b;c\\d\ne\nf");
-    // A parameter's quoted value may hold ':' and ';'; the first FN counts.
-    const std::vector<calendar::Contact> contacts = calendar::ReadVCards(
-        "BEGIN:VCARD\nFN;X-NOTE=\"a:b;c\":Oikea\nFN:Toinen\nBDAY:--1224\nEND:VCARD\n"
-        "FN:Kortin ulkopuolella\nBDAY:--0101\n");
-    ASSERT_EQ(contacts.size(), 1u);
-    EXPECT_EQ(contacts[0].name, "Oikea");
-    EXPECT_TRUE(contacts[0].dateRead);
-    EXPECT_EQ(contacts[0].date.day, 24);
-}
-
-TEST(VCardTest, QuotedPrintableNamesOfVersion21) {
-    // Older phones write vCard 2.1: a name beyond ASCII quoted-printable, long ones broken with
-    // a soft line break ('=' at the end), in UTF-8 or in the Windows code page.
-    const std::vector<calendar::Contact> contacts = calendar::ReadVCards(
-        "BEGIN:VCARD\r\nVERSION:2.1\r\n"
-        "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Virtanen;=C3=84iti\r\n"
-        "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=84iti=20Vir=\r\ntanen=3D=\r\n=C3=A4\r\n"
-        "BDAY:19520822\r\nEND:VCARD\r\n"
-        "BEGIN:VCARD\r\nVERSION:2.1\r\n"
-        "FN;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:J=E4rvi=\r\nnen\r\n"
-        "BDAY:--0315\r\nEND:VCARD\r\n"
-        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Kaksi=3D yksi\r\nBDAY:--0101\r\nEND:VCARD\r\n");
-    ASSERT_EQ(contacts.size(), 3u);
-    EXPECT_EQ(contacts[0].name, "\xC3\x84iti Virtanen=\xC3\xA4");
-    EXPECT_TRUE(contacts[0].dateRead);
-    EXPECT_EQ(contacts[1].name, "J\xC3\xA4rvinen");
-    EXPECT_TRUE(contacts[1].dateRead);
-    // Without the encoding the '=' is the name's own.
-    EXPECT_EQ(contacts[2].name, "Kaksi=3D yksi");
+// On a full disk the new lines go in whole or not at all: a block the disk cannot take is cut
+// back, so that no cut line is left, and the command says that nothing was added.
+TEST_F(ImportTest, AFullDiskLeavesTheDayFileAsItWas) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own needs root (mount -t tmpfs)";
+    std::filesystem::create_directory("pieni");
+    ASSERT_EQ(::mount("tmpfs", "pieni", "tmpfs", 0, "size=8k"), 0) << std::strerror(errno);
+    struct Unmount {
+        ~Unmount() { ::umount("pieni"); }
+    } unmount;
+    std::string contacts;
+    for (int i = 0; i < 300; ++i) {
+        contacts += "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Henkil\xC3\xB6 numero " + std::to_string(i) +
+                    "\r\nBDAY:--0102\r\nEND:VCARD\r\n";
+    }
+    Write("kontaktit.vcf", contacts);
+    const std::string old = " 24.12.1943  Tarja Halonen\n";
+    Write("pieni/ALMIKO.SYN", old);
+    Write("pieni/tayte", std::string(4096, 'x'));  // the other page of the eight kilobytes
+    const CliOutcome full = RunCliAt({"-d", "pieni", "import", "kontaktit.vcf"}, kClock);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("ALMIKO.SYN: tiedostoon ei voitu kirjoittaa ("), std::string::npos)
+        << full.err;
+    EXPECT_NE(full.err.find("); sen rivejä ei lisätty\n"), std::string::npos) << full.err;
+    EXPECT_EQ(full.out, "");
+    EXPECT_EQ(Read("pieni/ALMIKO.SYN"), old);
+    // A new file that the disk cannot take is not left behind either.
+    std::filesystem::remove("pieni/ALMIKO.SYN");
+    Write("pieni/tayte2", std::string(4000, 'x'));
+    EXPECT_EQ(RunCliAt({"-d", "pieni", "import", "kontaktit.vcf"}, kClock).status, 1);
+    EXPECT_FALSE(std::filesystem::exists("pieni/ALMIKO.SYN"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The light commands load none of the heavy libraries, and the heavy ones reach them through
-# their own programs under libexec/almiko: the dynamic loader's own record (LD_DEBUG) of every
+# their helper programs under libexec/almiko: the dynamic loader's own record (LD_DEBUG) of every
 # library a run of almiko-cli opens, dlopen included. A missing program is a clear failure.
 #   tests/cli/light_commands.sh ALMIKO_CLI EXAMPLES_DIR
 set -euo pipefail
@@ -41,8 +41,9 @@ cp "$cli" "$work/bin/almiko-cli"
 status=0
 err=$(cd "$examples" && "$work/bin/almiko-cli" ics 2026 2>&1 >/dev/null) || status=$?
 [ "$status" = 1 ] || fail "a missing program: status $status"
-want="Komentoa ei voitu käynnistää: $work/libexec/almiko/almiko-cli-ics: No such file or directory"
-[ "$err" = "$want" ] || fail "a missing program: '$err', not '$want'"
+# The system's reason comes last, in the language the system has for it (cli_binary_test).
+want="almiko-cli ics: komentoa ei voitu käynnistää: $work/libexec/almiko/almiko-cli-ics: "
+[[ "$err" == "$want"?* ]] || fail "a missing program: '$err', not '$want...'"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: the light commands load no heavy library"

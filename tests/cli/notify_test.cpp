@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "cli/cli.h"
 #include "options/options.h"
+#include "system/failure_report.h"
 #include "tests/cli/day_folder.h"
 #include "tests/cli/run_cli.h"
 
@@ -140,12 +142,15 @@ TEST_F(AutostartTest, OnWritesTheEntryOffRemovesIt) {
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()),
               1);
 
+    // It names what it removed; off when already off is no failure and removes nothing.
     const std::string off =
         "Almiko ei n\u00e4yt\u00e4 p\u00e4iv\u00e4n muistutusta kirjauduttaessa.\n";
-    for (int i = 0; i < 2; ++i) {  // off when already off is no failure
+    const std::string removed =
+        "Poistettu kirjautumisen k\u00e4ynnistystiedosto: " + entry.string() + "\n" + off;
+    for (const std::string& expected : {removed, off}) {
         const CliOutcome run = RunWith({"notify", "--autostart", "off"});
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, off);
+        EXPECT_EQ(run.out, expected);
         EXPECT_FALSE(fs::exists(entry));
     }
 }
@@ -283,8 +288,10 @@ TEST_F(AutostartTest, WhereTheEntryGoes) {
     const CliOutcome run = RunWith({"notify", "--autostart", "on"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Automaattista k\u00e4ynnistyst\u00e4 ei voitu tallentaa: " +
-                           blocked.string() + "/autostart/almiko-notify.desktop\n");
+    EXPECT_EQ(run.err,
+              "almiko-cli notify: automaattista k\u00e4ynnistyst\u00e4 ei voitu tallentaa: " +
+                  blocked.string() +
+                  "/autostart/almiko-notify.desktop: " + platform::SystemErrorText(ENOTDIR) + "\n");
 }
 
 // What systemd-analyze verify says of the units in a folder: nothing, when they are right
@@ -385,12 +392,18 @@ TEST_F(AutostartTest, TheTimerRunsTheReminderEveryDay) {
     fs::create_directories(units / "timers.target.wants");
     fs::create_symlink(units / "almiko-notify.timer",
                        units / "timers.target.wants" / "almiko-notify.timer");
-    for (int i = 0; i < 2; ++i) {
+    const std::string offLine =
+        "Almiko ei n\u00e4yt\u00e4 p\u00e4iv\u00e4n muistutusta kirjauduttaessa.\n";
+    const std::string removed =
+        "Poistettu kirjautumisen k\u00e4ynnistystiedosto: " +
+        (config / "autostart" / "almiko-notify.desktop").string() +
+        "\nPoistettu p\u00e4ivitt\u00e4inen ajastin: " + (units / "almiko-notify.timer").string() +
+        "\n" + offLine;
+    for (const std::string& expected : {removed, offLine}) {
         const CliOutcome off =
             RunCliAs(program, {"-d", days.string(), "notify", "--autostart", "off"}, kClock);
         EXPECT_EQ(off.status, 0) << off.err;
-        EXPECT_EQ(off.out,
-                  "Almiko ei n\u00e4yt\u00e4 p\u00e4iv\u00e4n muistutusta kirjauduttaessa.\n");
+        EXPECT_EQ(off.out, expected);
         EXPECT_EQ(SystemctlCalls(),
                   "--user show-environment\n--user disable --now almiko-notify.timer\n"
                   "--user daemon-reload\n");

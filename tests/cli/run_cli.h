@@ -16,7 +16,7 @@
 
 // The commands in-process, the heavy ones too: their handlers are linked into the tests, and
 // nothing is handed to another program.
-inline constexpr cli::OwnHandler kLinkedHandlers[] = {
+inline constexpr cli::HelperHandler kLinkedHandlers[] = {
     {"ics", cli::Ics}, {"notify", cli::Notify}, {"sync", cli::Sync}, {"import", cli::Import}};
 inline const cli::Program kInProcess{.path = {}, .linked = kLinkedHandlers};
 

@@ -6,10 +6,12 @@ Radicale's storage hook counts the server's writes, so that "no write" is the se
 Usage: sync_server.py ALMIKO_CLI"""
 import base64
 import http.client
+import http.server
 import os
 import re
 import signal
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -40,15 +42,17 @@ def free_port():
 class Radicale:
     """One Radicale process on a free port of the loopback address."""
 
-    def __init__(self, top, hook):
+    def __init__(self, top, hook, tls=None):
         self.top = top
+        self.scheme = "https" if tls else "http"
+        tls_lines = f"ssl = True\ncertificate = {tls[0]}\nkey = {tls[1]}\n" if tls else ""
         for attempt in range(5):
             self.port = free_port()
             config = os.path.join(top, "radicale.conf")
             with open(config, "w") as f:
                 f.write(f"""[server]
 hosts = 127.0.0.1:{self.port}
-[auth]
+{tls_lines}[auth]
 type = htpasswd
 htpasswd_filename = {top}/users
 htpasswd_encryption = bcrypt
@@ -80,13 +84,52 @@ level = warning
         return False
 
     def url(self):
-        return f"http://127.0.0.1:{self.port}{PATH}"
+        return f"{self.scheme}://127.0.0.1:{self.port}{PATH}"
 
     def stop(self):
         if self.process.poll() is None:
             os.kill(self.process.pid, signal.SIGTERM)
         self.process.wait()
         self.log.close()
+
+
+class Recorder:
+    """A server on host:0 that answers every request with one answer and records its headers;
+    over TLS when given a certificate and key."""
+
+    def __init__(self, host, status, location=None, tls=None):
+        self.requests = []
+        recorder = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def answer(self):
+                self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                recorder.requests.append((self.command, self.path, dict(self.headers)))
+                self.send_response(status)
+                if location:
+                    self.send_header("Location", location)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            do_PROPFIND = do_REPORT = do_PUT = do_DELETE = do_GET = answer
+
+        self.server = http.server.ThreadingHTTPServer((host, 0), Handler)
+        self.server.daemon_threads = True
+        if tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*tls)
+            self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 def request(server, method, path, body=b"", headers=None):
@@ -121,9 +164,12 @@ with tempfile.TemporaryDirectory() as top:
                        http_proxy=f"http://127.0.0.1:{free_port()}")
     server = Radicale(top, counting)
 
-    def settings(url, password_command=f"cat '{top}/password'", files=None, timeout=None):
+    def settings(url, password_command=f"cat '{top}/password'", files=None, timeout=None,
+                 certificates=None):
         text = f"[Editori]\nEditori=mousepad\n[Kalenteri]\nOsoite={url}\nKayttaja={USER}\n"
         text += f"Salasanakomento={password_command}\n"
+        if certificates:
+            text += f"Varmenteet={certificates}\n"
         if files:
             text += f"Tiedostot={files}\n"
         if timeout:
@@ -524,7 +570,92 @@ password = "{PASSWORD}"
           "jätettiin koskematta" in result.stdout and server_writes() == done,
           "an object with an exception, its entry gone: %r %r" % (result.stdout, result.stderr))
     check("Loppiainen mummolla" in mirror(), "the user's exception was lost")
+
+    # A second calendar with a name, and one for tasks only.
+    def make_calendar(path, name, component):
+        body = (f'<?xml version="1.0"?><C:mkcalendar xmlns:D="DAV:" '
+                f'xmlns:C="urn:ietf:params:xml:ns:caldav"><D:set><D:prop>'
+                f'<D:displayname>{name}</D:displayname><C:supported-calendar-component-set>'
+                f'<C:comp name="{component}"/></C:supported-calendar-component-set>'
+                f'</D:prop></D:set></C:mkcalendar>').encode()
+        return request(server, "MKCALENDAR", path, body, {"Content-Type": "application/xml"})
+    check(make_calendar("/almiko/tyo/", "Työ", "VEVENT") == 201, "the second calendar")
+    check(make_calendar("/almiko/tehtavat/", "Tehtävät", "VTODO") == 201, "the task list")
+    base = f"http://127.0.0.1:{server.port}"
+    listed = [f"{base}/almiko/kalenteri/", f"{base}/almiko/tyo/"]
+    # The user's home as the calendar: nothing is written there, and the calendars are named.
+    settled = server_writes()
+    for url in (f"{base}/almiko/", f"{base}/almiko/tehtavat/"):
+        settings(url, files="MUI,SYN")
+        result = sync()
+        check(result.returncode == 2 and re.search("ei kalenteri|ei ota tapahtumia", result.stderr) and
+              all(u in result.stderr for u in listed) and "Työ" in result.stderr and
+              "tehtavat" not in result.stderr.split("\n", 1)[1] and
+              "aja sync uudelleen" not in result.stderr,
+              "%s as the calendar: %r" % (url, result.stderr))
+        check(server_writes() == settled, "sync wrote to %s" % url)
+    # --calendars from the server's address, the principal URL and a calendar's.
+    for url in (f"{base}/", f"{base}/almiko/", server.url()):
+        settings(url)
+        result = sync("--calendars")
+        check(result.returncode == 0 and all(u in result.stdout for u in listed) and
+              "Työ" in result.stdout and "tehtavat" not in result.stdout,
+              "--calendars from %s: %r %r" % (url, result.stdout, result.stderr))
+    check(server_writes() == settled, "--calendars wrote to the server")
+    # A missing Osoite names the settings file.
+    with open(os.path.join(config_home, "almiko.ini"), "w") as f:
+        f.write("[Kalenteri]\nKayttaja=me\n")
+    result = sync()
+    check(result.returncode == 2 and os.path.join(config_home, "almiko.ini") in result.stderr and
+          "Osoite puuttuu" in result.stderr, "no Osoite: %r" % result.stderr)
+    # ~/ in the password command is the home folder.
+    settings(server.url(), password_command="cat ~/password", files="MUI,SYN")
+    result = subprocess.run([cli, "-d", folder, "sync"], capture_output=True, text=True,
+                            env=dict(environment, HOME=top), timeout=120)
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout,
+          "~/ in Salasanakomento: %r %r" % (result.stdout, result.stderr))
     server.stop()
+
+    # The server over TLS with a certificate of its own, trusted through Varmenteet.
+    cert, key = os.path.join(top, "cert.pem"), os.path.join(top, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                    "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
+    server = Radicale(top, counting, tls=(cert, key))
+    settled = server_writes()
+    settings(server.url(), files="MUI,SYN")
+    result = sync()
+    check(result.returncode == 1 and "varmenteeseen ei voi luottaa" in result.stderr and
+          "Varmenteet" in result.stderr, "an untrusted certificate: %r" % result.stderr)
+    settings(server.url(), files="MUI,SYN", certificates=cert)
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout,
+          "a certificate trusted through Varmenteet: %r %r" % (result.stdout, result.stderr))
+    check(server_writes() == settled, "the TLS runs wrote to the server")
+    # A redirect from https to http is not followed.
+    plain = Recorder("127.0.0.1", 401)
+    front = Recorder("127.0.0.1", 307, f"http://127.0.0.1:{plain.port}{PATH}", tls=(cert, key))
+    settings(f"https://127.0.0.1:{front.port}{PATH}", files="MUI,SYN", certificates=cert)
+    result = sync()
+    check(result.returncode == 1 and "ohjasi" in result.stderr and front.requests and
+          not plain.requests, "https to http: %r %s" % (result.stderr, plain.requests))
+    front.stop()
+    plain.stop()
+    server.stop()
+
+    # A redirect to another host or another port: the password does not follow it.
+    for host in ("127.0.0.2", "127.0.0.1"):
+        target = Recorder(host, 401)
+        front = Recorder("127.0.0.1", 307, f"http://{host}:{target.port}{PATH}")
+        settings(f"http://127.0.0.1:{front.port}{PATH}", files="MUI,SYN")
+        result = sync()
+        check(result.returncode == 1 and front.requests and
+              "Authorization" in front.requests[0][2], "the redirector: %r" % result.stderr)
+        check(target.requests and not any("Authorization" in headers
+                                          for _, _, headers in target.requests),
+              "the password went to %s: %s" % (host, target.requests))
+        front.stop()
+        target.stop()
 
 if failures:
     sys.exit(1)

@@ -2,6 +2,7 @@
 // URLs it sends a password to, the server's listing, and when a server's event is up to date.
 // The whole command runs against a real server in sync_server.py.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,10 @@ TEST(SyncSettingsTest, OnlySafeUrlsAndKnownFiles) {
         {"http://127.0.0.1.example.org/cal/", "", false, {}},
         {"http://localhost.example.org/cal/", "", false, {}},
         {"http://128.0.0.1/cal/", "", false, {}},
+        {"https://dav.example.org/cal/?x=1", "", false, {}},
+        {"https://dav.example.org/cal/#x", "", false, {}},
+        {"https://dav.example.org/c%zzal/", "", false, {}},
+        {"https://dav.example.org/%7Eme/cal", "", true, {3}},
         {"ftp://dav.example.org/cal/", "", false, {}},
         {"dav.example.org/cal/", "", false, {}},
         {"", "", false, {}},
@@ -183,9 +188,14 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
     resources.clear();
     ASSERT_TRUE(
         calendar::ParseMultistatus(laidOut, "https://dav.example.org/cal/", resources, problem));
-    ASSERT_EQ(resources.size(), 1u);
+    ASSERT_EQ(resources.size(), 2u);
     EXPECT_EQ(resources[0].url, "https://dav.example.org/cal/c.ics");
     EXPECT_EQ(resources[0].etag, "\"7\"");
+    // The ETag that would end a header is still an event's (it can be deleted), as one line that
+    // is never matched.
+    EXPECT_EQ(resources[1].url, "https://dav.example.org/cal/d.ics");
+    EXPECT_EQ(resources[1].etag, "\"8\"  X-Muu: 1");
+    EXPECT_FALSE(calendar::IsStrongEtag(resources[1].etag));
 
     // The answer is data: an entity that names a file is not read into it.
     const std::string entity = R"(<?xml version="1.0"?>
@@ -195,10 +205,9 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
 <c:calendar-data>E&e;E</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status>
 </d:propstat></d:response></d:multistatus>)";
     resources.clear();
-    if (calendar::ParseMultistatus(entity, "https://dav.example.org/cal/", resources, problem)) {
-        for (const calendar::RemoteResource& resource : resources)
-            EXPECT_EQ(resource.data.find("root"), std::string::npos) << resource.data;
-    }
+    EXPECT_FALSE(
+        calendar::ParseMultistatus(entity, "https://dav.example.org/cal/", resources, problem));
+    EXPECT_EQ(problem, "DTD");
 
     for (const char* wrong : {"", "<html><body>Kirjaudu</body></html>", "<multistatus/>",
                               "<!DOCTYPE d [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
@@ -208,6 +217,242 @@ END:VCALENDAR</C:calendar-data></prop><status>HTTP/1.1 200 OK</status></propstat
             calendar::ParseMultistatus(wrong, "https://dav.example.org/cal/", resources, problem);
         EXPECT_TRUE(!parsed || resources.empty()) << wrong;
     }
+}
+
+// A multistatus of one response per href, each an event with its own ETag and data.
+std::string Listing(const std::vector<std::string>& hrefs, const std::string& data = "D") {
+    std::string xml = R"(<?xml version="1.0"?><d:multistatus xmlns:d="DAV:" )"
+                      R"(xmlns:c="urn:ietf:params:xml:ns:caldav">)";
+    int etag = 0;
+    for (const std::string& href : hrefs) {
+        xml += "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>\"" +
+               std::to_string(++etag) + "\"</d:getetag><c:calendar-data>" + data +
+               "</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+               "</d:response>";
+    }
+    return xml + "</d:multistatus>";
+}
+
+TEST(CalDavTest, AnAnswerWithADocumentTypeIsRefusedUnread) {
+    // One entity used over and over: a small answer that would grow to gigabytes.
+    std::string bomb = R"(<?xml version="1.0"?><!DOCTYPE d:multistatus [<!ENTITY a ")" +
+                       std::string(100000, 'x') + R"(">]>)";
+    bomb += Listing({"/cal/a.ics"}, "BEGIN:VCALENDAR" + std::string() + "&a;&a;&a;&a;&a;");
+    const std::string bare =
+        R"(<?xml version="1.0"?><!DOCTYPE d:multistatus>)" + Listing({"a.ics"});
+    const std::string external =
+        R"(<?xml version="1.0"?><!DOCTYPE d:multistatus SYSTEM "http://127.0.0.1:1/x.dtd">)" +
+        Listing({"a.ics"});
+    for (const std::string& answer : {bomb, bare, external}) {
+        std::vector<calendar::RemoteResource> resources;
+        std::string problem;
+        EXPECT_FALSE(
+            calendar::ParseMultistatus(answer, "https://dav.example.org/cal/", resources, problem))
+            << answer.substr(0, 80);
+        EXPECT_EQ(problem, "DTD");
+        EXPECT_TRUE(resources.empty());
+        std::vector<calendar::DavCollection> found;
+        EXPECT_FALSE(
+            calendar::ParsePropfind(answer, "https://dav.example.org/cal/", found, problem));
+    }
+    // Without one, the same listing is taken.
+    std::vector<calendar::RemoteResource> resources;
+    std::string problem;
+    EXPECT_TRUE(calendar::ParseMultistatus(Listing({"a.ics"}), "https://dav.example.org/cal/",
+                                           resources, problem));
+    EXPECT_EQ(resources.size(), 1u);
+}
+
+TEST(CalDavTest, ACalendarObjectIsBoundedBeforeItIsRead) {
+    const std::string line(calendar::kMaxObjectLine, 'x');
+    struct Case {
+        std::string data;
+        bool taken;
+    } cases[] = {
+        {line, true},
+        {line + "y", false},
+        {line + "\r\n" + line + "\n" + line, true},
+        {line + "\n" + line + "yy\n", false},
+        {std::string(calendar::kMaxObjectBytes / 2, '\n') +
+             std::string(calendar::kMaxObjectBytes / 2, '\n'),
+         true},
+        {std::string(calendar::kMaxObjectBytes + 1, '\n'), false},
+    };
+    for (const Case& c : cases) {
+        std::vector<calendar::RemoteResource> resources;
+        std::string problem;
+        ASSERT_TRUE(calendar::ParseMultistatus(Listing({"a.ics"}, c.data),
+                                               "https://dav.example.org/cal/", resources, problem));
+        EXPECT_EQ(resources.size(), c.taken ? 1u : 0u) << c.data.size();
+    }
+}
+
+TEST(CalDavTest, OnlyTheCollectionsMembersHoweverSpelt) {
+    const std::string base = "http://127.0.0.1:5232/cal/";
+    struct Case {
+        const char* href;
+        bool member;
+    } cases[] = {
+        {"/cal/a.ics", true},
+        {"a.ics", true},
+        {"/cal/./a.ics", true},
+        {"/cal/%61.ics", true},
+        {"/other/../cal/a.ics", true},
+        {"/%63al/a.ics", true},
+        {"HTTP://127.0.0.1:5232/cal/a.ics", true},
+        {"http://127.1:5232/cal/a.ics", true},
+        {"/cal/", false},
+        {"/cal", false},
+        {"/cal/.", false},
+        {"/cal/%2e", false},
+        {"/cal//", false},
+        {"/cal/#r", false},
+        {"/cal/a.ics#r", false},
+        {"/cal/?x=../..", false},
+        {"/cal/a.ics?x=../..", false},
+        {"/cal/%2e%2e/other/e.ics", false},
+        {"/cal/%2E%2E/other/e.ics", false},
+        {"/cal/..%2fother%2fe.ics", false},
+        {"/cal/%2E%2E%2Fother%2Fe.ics", false},
+        {"/cal/a%2fb.ics", false},
+        {"/cal/a%00.ics", false},
+        {"/cal/a%zz.ics", false},
+        {"/cal/a%2", false},
+        {"/cal/sub/a.ics", false},
+        {"/cal/sub/", false},
+        {"/calendar/a.ics", false},
+        {"/other/a.ics", false},
+        {"http://127.0.0.1:5233/cal/a.ics", false},
+        {"https://127.0.0.1:5232/cal/a.ics", false},
+        {"http://me@127.0.0.1:5232/cal/a.ics", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<calendar::RemoteResource> resources;
+        std::string problem;
+        ASSERT_TRUE(calendar::ParseMultistatus(Listing({c.href}), base, resources, problem));
+        EXPECT_EQ(resources.size(), c.member ? 1u : 0u) << c.href;
+    }
+    // The configured URL spelt otherwise than the server's hrefs: still the same collection.
+    for (const char* configured :
+         {"HTTP://127.0.0.1:80/almiko%40koti/./cal/", "http://127.1/almiko@koti/cal",
+          "http://LOCALHOST/almiko%40koti/cal/", "http://localhost/x/../almiko@koti/cal/"}) {
+        const std::string host = std::string(configured).find("ocal") != std::string::npos ||
+                                         std::string(configured).find("OCAL") != std::string::npos
+                                     ? "localhost"
+                                     : "127.0.0.1";
+        EXPECT_TRUE(
+            calendar::IsCollectionMember(configured, "http://" + host + "/almiko@koti/cal/e.ics"))
+            << configured;
+        EXPECT_FALSE(
+            calendar::IsCollectionMember(configured, "http://" + host + "/almiko@koti/cal/"))
+            << configured;
+    }
+    EXPECT_EQ(calendar::NormalizedUrl("HTTPS://Dav.Example.ORG:443/a%40b/%7Ex/./y/../c d"),
+              "");  // a blank is no URL
+    EXPECT_EQ(calendar::NormalizedUrl("HTTPS://Dav.Example.ORG:443/a%40b/%7Ex/./y/../c%20d"),
+              "https://dav.example.org/a%40b/~x/c%20d");
+    EXPECT_EQ(calendar::NormalizedUrl("http://h:8080/a/b/.."), "http://h:8080/a/");
+}
+
+TEST(CalDavTest, NoRequestStartsOnceTheRunsTimeIsUp) {
+    // Port 1 of the loopback address takes no connection: a request made would say so.
+    calendar::CalDavClient client("http://127.0.0.1:1/cal/", "me", "pw", 60);
+    std::vector<calendar::RemoteResource> events;
+    EXPECT_EQ(client.ListEvents(events).outcome, calendar::CalDavOutcome::NoConnection);
+    client.EndRunAt(std::chrono::steady_clock::now());
+    EXPECT_EQ(client.ListEvents(events).outcome, calendar::CalDavOutcome::RunTooLong);
+    EXPECT_EQ(client.Put(client.MemberUrl("a.ics"), "X", "").outcome,
+              calendar::CalDavOutcome::RunTooLong);
+    // Nor is anything written outside the collection, whatever the time.
+    client.EndRunAt(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    for (const char* url : {"http://127.0.0.1:1/cal/", "http://127.0.0.1:1/cal/#r",
+                            "http://127.0.0.1:1/cal/%2e%2e/x.ics", "http://127.0.0.1:1/x.ics"}) {
+        const calendar::CalDavResult result = client.Delete(url, "\"1\"");
+        EXPECT_EQ(result.outcome, calendar::CalDavOutcome::BadAnswer) << url;
+        EXPECT_FALSE(calendar::IsPassingFailure(result)) << url;
+    }
+}
+
+TEST(CalDavTest, OnlyStrongEtagsAreMatched) {
+    struct Case {
+        const char* etag;
+        bool strong;
+    } cases[] = {
+        {"\"1\"", true},     {"\"abc-123/x\"", true}, {"\"\"", true},
+        {"W/\"1\"", false},  {"w/\"1\"", false},      {"1", false},
+        {"\"1", false},      {"\"a b\"", false},      {"\"a\tb\"", false},
+        {"\"a\"b\"", false}, {"\"\xC3\xA4\"", true},  {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(calendar::IsStrongEtag(c.etag), c.strong) << c.etag;
+}
+
+TEST(CalDavTest, PropfindDescribesCalendarsAndWhereToFindThem) {
+    const std::string answer = R"(<?xml version="1.0"?>
+<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
+ <response><href>/me/</href><propstat><prop>
+  <resourcetype><collection/><principal/></resourcetype>
+  <current-user-principal><href>/me/</href></current-user-principal>
+  <C:calendar-home-set><href>/me/</href><href>https://other.example.org/h/</href></C:calendar-home-set>
+ </prop><status>HTTP/1.1 200 OK</status></propstat>
+ <propstat><prop><displayname/></prop><status>HTTP/1.1 404 Not Found</status></propstat></response>
+ <response><href>/me/work/</href><propstat><prop>
+  <resourcetype><collection/><C:calendar/></resourcetype><displayname> Työ </displayname>
+  <C:supported-calendar-component-set><C:comp name="VEVENT"/><C:comp name="VTODO"/>
+  </C:supported-calendar-component-set></prop><status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/me/tasks/</href><propstat><prop>
+  <resourcetype><collection/><C:calendar/></resourcetype>
+  <C:supported-calendar-component-set><C:comp name="VTODO"/></C:supported-calendar-component-set>
+ </prop><status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/me/any/</href><propstat><prop>
+  <resourcetype><collection/><C:calendar/></resourcetype>
+ </prop><status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/me/book/</href><propstat><prop>
+  <resourcetype><collection/></resourcetype></prop><status>HTTP/1.1 200 OK</status></propstat>
+ </response>
+</multistatus>)";
+    std::vector<calendar::DavCollection> found;
+    std::string problem;
+    ASSERT_TRUE(calendar::ParsePropfind(answer, "https://dav.example.org/me/", found, problem));
+    ASSERT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[0].url, "https://dav.example.org/me/");
+    EXPECT_EQ(found[0].principal, "https://dav.example.org/me/");
+    EXPECT_EQ(found[0].homes, (std::vector<std::string>{"https://dav.example.org/me/",
+                                                        "https://other.example.org/h/"}));
+    EXPECT_TRUE(found[0].collection);
+    EXPECT_FALSE(found[0].calendar);
+    EXPECT_EQ(found[1].name, "Työ");
+    EXPECT_TRUE(found[1].calendar && found[1].takesEvents);
+    EXPECT_TRUE(found[2].calendar);
+    EXPECT_FALSE(found[2].takesEvents);
+    EXPECT_TRUE(found[3].calendar && found[3].takesEvents);  // no set: every component
+    EXPECT_TRUE(found[4].collection);
+    EXPECT_FALSE(found[4].calendar || found[4].takesEvents);
+}
+
+TEST(SyncSettingsTest, CertificatesAndTheHomeFolder) {
+    EXPECT_EQ(calendar::WithHomeFolder("~/.almiko-salasana", "/home/me"),
+              "/home/me/.almiko-salasana");
+    EXPECT_EQ(calendar::WithHomeFolder("~", "/home/me"), "/home/me");
+    EXPECT_EQ(calendar::WithHomeFolder("~me/x", "/home/me"), "~me/x");
+    EXPECT_EQ(calendar::WithHomeFolder("a~/x", "/home/me"), "a~/x");
+    EXPECT_EQ(calendar::WithHomeFolder("~/x", ""), "~/x");
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("almiko-ca-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder / "ca.pem") << "-----BEGIN CERTIFICATE-----\n"; }
+    std::string path, problem;
+    EXPECT_TRUE(calendar::ReadCertificatesFile("", folder, path, problem));
+    EXPECT_EQ(path, "");
+    EXPECT_TRUE(calendar::ReadCertificatesFile("~/ca.pem", folder, path, problem)) << problem;
+    EXPECT_EQ(path, (folder / "ca.pem").string());
+    EXPECT_TRUE(calendar::ReadCertificatesFile((folder / "ca.pem").string(), "", path, problem));
+    for (const std::string& wrong :
+         {std::string("ca.pem"), (folder / "none.pem").string(), folder.string()}) {
+        problem.clear();
+        EXPECT_FALSE(calendar::ReadCertificatesFile(wrong, folder, path, problem)) << wrong;
+        EXPECT_NE(problem.find("Varmenteet"), std::string::npos) << problem;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 class SyncEventsTest : public DayFolderTest {};

@@ -144,7 +144,9 @@ TEST_F(EditTest, TheReadOnlyTextAreaTakesNoTypingOrPasteAndReplacingTheTextScrol
     char copy[2048];
     window->Text->GetText(copy, sizeof copy);
     EXPECT_EQ(std::string(copy), longText.substr(0, sizeof copy - 1));
-    EXPECT_EQ(window->Text->GetTextLen(), static_cast<int>(longText.size()));
+    std::string whole(longText.size() + 1, '\0');
+    EXPECT_EQ(window->Text->GetText(whole.data(), static_cast<int>(whole.size())),
+              static_cast<int>(longText.size()));
 
     area->scroll(80, 0);
     window->Text->SetText("uusi\r\n");

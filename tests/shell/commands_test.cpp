@@ -21,7 +21,7 @@ TEST_F(ShellTest, ShowDateShowsTheTypedDay) {
     EXPECT_EQ(seen.proposal, "07.12.") << "today's date key at first";
     EXPECT_EQ(Shown(), (Screen{"Päiväys:"_ansi, "Päivä, jonka tapahtumat näytän: 08.12."_ansi,
                                "12:00", kChosenDayText}));
-    EXPECT_STREQ(globals::CurrentKey, "08.12.");
+    EXPECT_EQ(window_->CurrentKey(), "08.12.");
 
     // The next time, the box proposes what the last Show date left.
     AnswerInputBox(nullptr, IDCANCEL, &seen);
@@ -98,7 +98,7 @@ TEST_F(ShellTest, SearchShowsEveryLineWithTheWord) {
     EXPECT_EQ(seen.caption, "Etsintä"_ansi);
     EXPECT_EQ(seen.proposal, "ETSITTY") << "nothing marked";
     EXPECT_EQ(Shown(), (Screen{kToday.label, kToday.line, "12:00", kSearchText}));
-    EXPECT_STREQ(globals::CurrentKey, "JOULU");
+    EXPECT_EQ(window_->CurrentKey(), "JOULU");
 }
 
 // A word typed with ä finds it in a Windows-1252 line and in a UTF-8 line appended to the file.
@@ -109,7 +109,7 @@ TEST_F(ShellTest, SearchFindsTheWordInEitherEncoding) {
               " 09.12.0000  Uusi p\xC3\xA4iv\xC3\xA4 \xE2\x82\xAC\n");
     AnswerInputBox("p\xE4iv\xE4", IDOK);
     Command(ID_SEARCH);
-    EXPECT_STREQ(globals::CurrentKey, "P\xC4IV\xC4");
+    EXPECT_EQ(window_->CurrentKey(), "P\xC4IV\xC4");
     EXPECT_EQ(Text(502),
               "Etsitty : P\xC4IV\xC4\r\n\r\nP\xC4IV\xC4N SANA:\r\n"
               "07.12. P\xE4iv\xE4 p\xE4iv\xE4lt\xE4\r\n"
@@ -121,12 +121,12 @@ TEST_F(ShellTest, ShortestInputIsTaken) {
     Start();
     AnswerInputBox("1.5", IDOK);
     Command(ID_SHOWDATE);
-    EXPECT_STREQ(globals::CurrentKey, "01.05.");
+    EXPECT_EQ(window_->CurrentKey(), "01.05.");
     EXPECT_EQ(Text(500), "Päivä, jonka tapahtumat näytän: 01.05."_ansi);
 
     AnswerInputBox("JOU", IDOK);
     Command(ID_SEARCH);
-    EXPECT_STREQ(globals::CurrentKey, "JOU");
+    EXPECT_EQ(window_->CurrentKey(), "JOU");
     EXPECT_EQ(Text(502).rfind("Etsitty : JOU\r\n", 0), 0u) << Text(502);
 }
 
@@ -151,7 +151,6 @@ TEST_F(ShellTest, RefusedInputLeavesTheView) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        globals::Reset();
         Start();
         AnswerInputBox(c.typed, c.button);
         MessageBoxSeen seen;
@@ -159,7 +158,7 @@ TEST_F(ShellTest, RefusedInputLeavesTheView) {
             AnswerMessageBox(IDOK, &seen);
         Command(c.command);
         EXPECT_EQ(Shown(), kToday);
-        EXPECT_STREQ(globals::CurrentKey, c.key);
+        EXPECT_EQ(window_->CurrentKey(), c.key);
         if (c.message) {
             EXPECT_EQ(seen.caption, "Virhe?");
             EXPECT_EQ(seen.text, "Tarkista syöttösi!"_ansi);
@@ -181,7 +180,7 @@ TEST_F(ShellTest, AboutGivesTheProgramsCredits) {
     // It names the day files' folder, in the window's character set.
     EXPECT_TRUE(seen.text.ends_with("\n\nPäivätiedostot kansiossa:\n."_ansi)) << seen.text;
     app_.reset();
-    globals::DayFolder = "/home/k\xC3\xA4ytt\xC3\xA4j\xC3\xA4/.local/share/almiko";
+    dayFolder_ = "/home/k\xC3\xA4ytt\xC3\xA4j\xC3\xA4/.local/share/almiko";
     Start();
     AnswerMessageBox(IDOK, &seen);
     ASSERT_TRUE(PickMenuItem(window_, "&Apua/&Tietoja"));
@@ -246,7 +245,7 @@ TEST_F(ShellTest, HelpOpensTheDayFoldersOwnDocumentWhateverItsName) {
         const std::filesystem::path folder = std::filesystem::current_path() / name;
         std::filesystem::create_directory(folder);
         WriteFile(folder / "ALMIKO.HLP", "<html><body>Kansion oma ohje</body></html>");
-        globals::DayFolder = folder.string();
+        dayFolder_ = folder.string();
         Start();
         ClickControl(window_->HelpButton);
         EXPECT_NE(platform::HelpViewerDocument().find("Kansion oma ohje"), std::string::npos)

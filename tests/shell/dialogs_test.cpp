@@ -11,11 +11,12 @@
 
 #include "charset/charset.h"
 #include "charset/literal.h"
-#include "system/failure_report.h"
-#include "system/profile.h"
 #include "platform/testing.h"
 #include "resources/ids.h"
+#include "shell/editfiles.h"
 #include "shell/settings.h"
+#include "system/failure_report.h"
+#include "system/profile.h"
 #include "tests/shell/fixture.h"
 
 namespace shelltest {
@@ -23,6 +24,11 @@ namespace {
 
 class EditFilesTest : public ShellTest {
   protected:
+    // The editor argument that the open edit-files dialog has chosen.
+    static std::string SelectedFile(const Modal& modal) {
+        const auto* dialog = dynamic_cast<const TEditFilesDialog*>(modal.Dialog());
+        return dialog != nullptr ? dialog->SelectedFile : "(no edit-files dialog)";
+    }
     // A stand-in editor that writes its arguments, one a line, to args.txt in the test folder.
     std::string WriteEditor(const std::string& name = "ed.sh") {
         const std::filesystem::path editor = folder_ / name;
@@ -56,7 +62,7 @@ class EditFilesTest : public ShellTest {
             auto* birthdays = dynamic_cast<TRadioButton*>(GetDlgItem(modal.Dialog(), ID_BIRTHDAYS));
             ASSERT_NE(birthdays, nullptr);
             EXPECT_EQ(birthdays->GetCheck(), BF_CHECKED) << "every opening proposes birthdays";
-            EXPECT_STREQ(globals::SelectedFile, " ALMIKO.SYN");
+            EXPECT_EQ(SelectedFile(modal), " ALMIKO.SYN");
             if (radio != 0) {
                 modal.Click(radio);
                 EXPECT_EQ(
@@ -159,7 +165,7 @@ TEST_F(EditFilesTest, TheRadioButtonsStandAtTheirScaledPlacesAndTabTakesThemInTe
                     dynamic_cast<TRadioButton*>(GetDlgItem(modal.Dialog(), stop.id));
                 ASSERT_NE(radio, nullptr);
                 EXPECT_EQ(radio->GetCheck(), BF_CHECKED) << "Tab did not reach radio " << stop.id;
-                EXPECT_STREQ(globals::SelectedFile, stop.file);
+                EXPECT_EQ(SelectedFile(modal), stop.file);
             }
             modal.Click(IDCANCEL);
         });
@@ -175,7 +181,7 @@ TEST_F(EditFilesTest, StartsTheEditorOnTheChosenFile) {
     const std::string editor = WriteEditor();
     WriteSetting(editor + " -n");
     Start();
-    EXPECT_EQ(globals::EditorCommand, editor + " -n ");
+    EXPECT_EQ(window_->EditorCommand, editor + " -n ");
     struct Case {
         int radio;
         const char* file;
@@ -189,7 +195,7 @@ TEST_F(EditFilesTest, StartsTheEditorOnTheChosenFile) {
         SCOPED_TRACE(c.file);
         EditFile(c.radio, ID_OPENEDITOR);
         EXPECT_EQ(EditorArguments(), (std::vector<std::string>{"-n", c.file}));
-        EXPECT_EQ(globals::EditorCommand, editor + " -n ") << "the setting is left as it was";
+        EXPECT_EQ(window_->EditorCommand, editor + " -n ") << "the setting is left as it was";
     }
     // The day text is not refreshed by the dialog.
     EXPECT_EQ(Text(502), kTodayText);
@@ -203,7 +209,7 @@ TEST_F(EditFilesTest, EditorGetsThePathInTheDayFolder) {
     const std::filesystem::path days = folder_ / "omat \"p\xE4iv\xE4t\"  x";
     std::filesystem::create_directories(days);
     std::filesystem::rename(folder_ / "ALMIKO.NIM", days / "ALMIKO.NIM");
-    globals::DayFolder = days.string();
+    dayFolder_ = days.string();
     Start();
     EXPECT_NE(Text(502).find("Aatu"), std::string::npos) << Text(502);
     EXPECT_EQ(Text(502).find("Viikkopalaveri"), std::string::npos)
@@ -237,10 +243,9 @@ TEST_F(EditFilesTest, LongSettingIsUsedWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting.size());
-        globals::Reset();
         WriteSetting(c.setting);
         Start();
-        EXPECT_EQ(globals::EditorCommand, setting79 + " ");
+        EXPECT_EQ(window_->EditorCommand, setting79 + " ");
         EditFile(ID_REMINDERS, ID_OPENEDITOR);
         EXPECT_EQ(EditorArguments(), (std::vector<std::string>{c.tail, "ALMIKO.MUI"}));
         app_.reset();
@@ -302,7 +307,6 @@ TEST_F(EditFilesTest, EditorThatFailsAtOnceIsReported) {
     EXPECT_EQ(seen.type, MB_OK);
 
     app_.reset();
-    globals::Reset();
     WriteSetting("/bin/sh -c \"exit 0\"");
     Start();
     EditFile(0, ID_OPENEDITOR);
@@ -374,7 +378,7 @@ TEST_F(ShellTest, EditorSettingDefaultsToNotepad) {
 
 TEST_F(ShellTest, StartWritesTheDefaultIntoAnEmptyConfigurationDirectory) {
     Start();
-    EXPECT_EQ(globals::EditorCommand, "notepad.exe ");
+    EXPECT_EQ(window_->EditorCommand, "notepad.exe ");
     EXPECT_EQ(ReadFile(config_ / "almiko.ini"), "[Editori]\nEditori=notepad.exe\n");
 }
 

@@ -18,7 +18,6 @@
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "shell/app.h"
-#include "shell/globals.h"
 #include "shell/mainwindow.h"
 #include "tests/shell/driver.h"
 
@@ -108,7 +107,6 @@ class ShellTest : public ::testing::Test {
         std::filesystem::create_directories(config_);
         std::filesystem::current_path(folder_);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-        globals::Reset();
         WriteDayFiles();
         WatchModalWindows();
     }
@@ -123,10 +121,11 @@ class ShellTest : public ::testing::Test {
         std::filesystem::remove_all(folder_);
     }
 
-    // Starts the program as main does, with the test's clock; the window is shown.
+    // Starts the program as main does, with the test's clock and day-file folder; the window is
+    // shown.
     void Start() {
         app_ = std::make_unique<TAlmanacApp>("Almiko", &AlmikoResources, nullptr, nullptr,
-                                             SW_SHOWNORMAL, clock_);
+                                             SW_SHOWNORMAL, clock_, dayFolder_);
         app_->InitInstance();
         window_ = dynamic_cast<TAlmanacWindow*>(app_->MainWindow);
         ASSERT_NE(window_, nullptr);
@@ -164,6 +163,8 @@ class ShellTest : public ::testing::Test {
     }
 
     almanac::FixedClock clock_{kWednesday, {12, 0, 0}};
+    // The day-file folder the program is started with; empty for the working folder.
+    std::string dayFolder_;
     std::unique_ptr<TAlmanacApp> app_;
     TAlmanacWindow* window_ = nullptr;
     std::filesystem::path folder_;

@@ -82,7 +82,7 @@ TEST_F(FollowTest, ASearchRunsAgain) {
     EXPECT_EQ(Text(ID_DAYTEXT), std::string(kSearchText, std::strlen(kSearchText) - 2) +
                                     "\r\nP\xC4IV\xC4N SANA:\r\n24.12. Joulu on juhlista suurin\r\n"
                                     "\r\n");
-    EXPECT_STREQ(globals::CurrentKey, "JOULU");
+    EXPECT_EQ(window_->CurrentKey(), "JOULU");
 }
 
 TEST_F(FollowTest, ABurstOfChangesIsOneComposition) {

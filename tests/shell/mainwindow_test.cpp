@@ -18,8 +18,8 @@ const Screen kToday{"Tänään on :"_ansi, "Keskiviikko 07.12.1994", "12:00", kT
 TEST_F(ShellTest, StartsWithTodaysView) {
     Start();
     EXPECT_EQ(Shown(), kToday);
-    EXPECT_STREQ(globals::CurrentKey, "07.12.");
-    EXPECT_STREQ(globals::DateInput, "07.12.");
+    EXPECT_EQ(window_->CurrentKey(), "07.12.");
+    EXPECT_EQ(window_->DateInput(), "07.12.");
     EXPECT_TRUE(window_->DayText->IsReadOnly());
     EXPECT_EQ(window_->Title, "Almiko");
     EXPECT_EQ(platform::WindowClassOf(window_), "WAlmikoCls");
@@ -202,7 +202,6 @@ TEST_F(ShellTest, TimerRenewsTheClockAndRollsOverToTheNewDay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        globals::Reset();
         clock_.Set(c.start.date, c.start.time);
         Start();
         if (c.chooseDay) {
@@ -244,7 +243,7 @@ TEST_F(ShellTest, RightClickOnFreeAreaReturnsToToday) {
     EXPECT_EQ(Shown(), search);
     platform::ClickForTesting(window_, 119, 368, 3);  // between Muuta and NäytäPvm
     EXPECT_EQ(Shown(), kToday);
-    EXPECT_STREQ(globals::CurrentKey, "07.12.");
+    EXPECT_EQ(window_->CurrentKey(), "07.12.");
 }
 
 TEST_F(ShellTest, RightClickAfterShowDateKeepsTheDateProposal) {
@@ -253,7 +252,7 @@ TEST_F(ShellTest, RightClickAfterShowDateKeepsTheDateProposal) {
     Command(ID_SHOWDATE);
     platform::ClickForTesting(window_, 300, 330, 3);  // below the day text
     EXPECT_EQ(Shown(), kToday);
-    EXPECT_STREQ(globals::DateInput, "08.12.");
+    EXPECT_EQ(window_->DateInput(), "08.12.");
 }
 
 // Every way of closing asks first; No keeps the window and its clock running, Yes closes.
@@ -307,9 +306,37 @@ TEST_F(ShellTest, RunEndsWithStatusZeroAfterYes) {
     EXPECT_EQ(app.Status, 0);
 }
 
+// The main window of the program, counting the day texts it composes.
+class CountingWindow : public TAlmanacWindow {
+  public:
+    CountingWindow(const almanac::Clock& clock, int& compositions)
+        : TAlmanacWindow(nullptr, "Almiko", clock), compositions_(compositions) {}
+    void ComposeDayText(std::string& out, bool search, bool periodic) override {
+        ++compositions_;
+        TAlmanacWindow::ComposeDayText(out, search, periodic);
+    }
+
+  private:
+    int& compositions_;
+};
+
+class CountingApp : public TAlmanacApp {
+  public:
+    CountingApp(const almanac::Clock& clock, int& compositions)
+        : TAlmanacApp("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock),
+          clock_(clock),
+          compositions_(compositions) {}
+    void InitMainWindow() override { MainWindow = new CountingWindow(clock_, compositions_); }
+
+  private:
+    const almanac::Clock& clock_;
+    int& compositions_;
+};
+
 TEST_F(ShellTest, TimerThatCannotStartEndsTheProgramWithStatusOne) {
     platform::FailSetTimerForTesting(true);
-    TAlmanacApp app("Almiko", &AlmikoResources, nullptr, nullptr, SW_SHOWNORMAL, clock_);
+    int compositions = 0;
+    CountingApp app(clock_, compositions);
     MessageBoxSeen seen;
     bool windowShown = true;
     AnswerNextModal([&](const Modal& modal) {
@@ -323,7 +350,7 @@ TEST_F(ShellTest, TimerThatCannotStartEndsTheProgramWithStatusOne) {
     EXPECT_EQ(seen.text, "Ajastinvirhe");
     EXPECT_EQ(seen.type, MB_OK);
     EXPECT_FALSE(windowShown) << "nothing else is shown";
-    EXPECT_STREQ(globals::CurrentKey, "") << "nothing is composed";
+    EXPECT_EQ(compositions, 0) << "nothing is composed";
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
-// The commands that need a heavy library (libical, libnotify, libcurl, libxml2) are programs of
-// their own under libexec/almiko, so that almiko-cli itself, and with it every light command,
+// The commands that need a heavy library (libical, libnotify, libcurl, libxml2) run as helper
+// programs under libexec/almiko, so that almiko-cli itself, and with it every light command,
 // loads none of them. almiko-cli checks the command line and hands the whole line to the
-// command's program, which replaces it: the program writes to the same terminal and its status
-// is almiko-cli's.
+// command's helper program, which replaces it: the helper writes to the same terminal and its
+// status is almiko-cli's.
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,27 +13,26 @@
 #include "charset/literal.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
-#include "options/options.h"
 
 namespace cli {
 namespace {
 
-constexpr std::string_view kNotStarted = "Komentoa ei voitu käynnistää: "_ansi;
-constexpr std::string_view kOwnPrefix = "almiko-cli-";
+constexpr std::string_view kNotStarted = "komentoa ei voitu käynnistää"_ansi;
+constexpr std::string_view kHelperPrefix = "almiko-cli-";
 
 }  // namespace
 
-std::string OwnProgramPath(std::string_view programPath, std::string_view command) {
-    return (std::filesystem::path(programPath).parent_path() / ALMIKO_OWN_PROGRAMS /
-            (std::string(kOwnPrefix) + std::string(command)))
+std::string HelperProgramPath(std::string_view programPath, std::string_view command) {
+    return (std::filesystem::path(programPath).parent_path() / ALMIKO_HELPER_PROGRAMS /
+            (std::string(kHelperPrefix) + std::string(command)))
         .lexically_normal()
         .string();
 }
 
-int RunOwnProgram(const Context& context, std::span<const std::string>) {
+int RunHelperProgram(const Context& context, std::span<const std::string>) {
     // Only almiko-cli itself hands over: a program that runs the commands in-process (the tests)
     // links every handler it runs.
-    const std::string path = OwnProgramPath(context.programPath, context.command.name);
+    const std::string path = HelperProgramPath(context.programPath, context.command.name);
     errno = ENOENT;
     if (!context.programPath.empty()) {
         std::vector<char*> argv;
@@ -50,10 +48,8 @@ int RunOwnProgram(const Context& context, std::span<const std::string>) {
         context.err.flush();
         ::execv(path.c_str(), argv.data());
     }
-    const int error = errno;
-    context.err << TerminalText(kNotStarted) << options::ArgumentForMessage(path) << ": "
-                << options::ArgumentForMessage(std::strerror(error)) << '\n';
-    return kWriteFailed;
+    ReportFailure(context, kNotStarted, path, errno);
+    return kFailed;
 }
 
 }  // namespace cli

@@ -5,12 +5,13 @@
 
 namespace almanac {
 
-const std::array<DayFile, 5> DayFileTable = {{
+const std::array<DayFile, 6> DayFileTable = {{
     {"ALMIKO.NIM", "NIMIPÄIVÄÄNSÄ VIETTÄÄ:"_ansi, "Nimipäivät"_ansi, false},
     {"ALMIKO.HIS", "TAPAHTUNUT HISTORIASSA:", "Historia", false},
     {"ALMIKO.SYN", "SYNTYMÄPÄIVÄT:"_ansi, "Syntymäpäivät"_ansi, false},
     {"ALMIKO.MUI", "MUISTA:", "Muista", true},
     {"ALMIKO.SAN", "PÄIVÄN SANA:"_ansi, "Päivän sana"_ansi, false},
+    {"ALMIKO.JUH", "JUHLA- JA LIPUTUSPÄIVÄT:"_ansi, "Juhlapäivät"_ansi, false},
 }};
 
 static_assert(kEveryDayFile.size() == DayFileTable.size());
@@ -51,9 +52,9 @@ std::optional<std::vector<std::size_t>> ParseDayFileList(std::string_view list,
         list.remove_prefix(comma + 1);
     }
     std::vector<std::size_t> files;
-    for (std::size_t i = 0; i < chosen.size(); ++i)
-        if (chosen[i])
-            files.push_back(i);
+    for (const std::size_t file : kEveryDayFile)
+        if (chosen[file])
+            files.push_back(file);
     return any ? std::optional(std::move(files)) : std::nullopt;
 }
 

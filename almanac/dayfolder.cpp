@@ -93,6 +93,58 @@ void CompleteEarlierFirstStart(const std::string& folder, const std::string& sam
     }
 }
 
+// The day files that came with the program after the user's folder may have been made: an
+// existing folder is given each of them once, at the next start. The folder keeps the names it
+// has been given in a small list of its own, so that a file the user has since removed stays
+// removed, and the list goes wherever the folder goes (a copy, a backup).
+constexpr DayFileKind kAddedLater[] = {DayFileKind::Holidays};
+constexpr const char* kGivenListName = ".almiko-annetut";
+constexpr std::size_t kMaxGivenListBytes = 4096;
+
+// Gives the folder each later file it has not had yet, and adds to its list the ones it holds
+// now. A file that is there (the user's own) is never touched; one whose sample is missing, or
+// whose copy could not be written, is not listed and is tried again at the next start.
+void GiveLaterFiles(const std::string& folder, const std::string& samples) {
+    const std::string listPath = Joined(folder, kGivenListName);
+    std::string list;
+    if (const auto read = files::ReadRegularFile(listPath, kMaxGivenListBytes)) {
+        // A list this long is none of ours: it is left as it is, and nothing is given.
+        if (read->cut)
+            return;
+        list = read->bytes;
+    }
+    const auto listed = [&list](std::string_view name) {
+        for (std::string_view rest = list; !rest.empty();) {
+            const std::size_t newline = rest.find('\n');
+            std::string_view line = rest.substr(0, newline);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            if (line == name)
+                return true;
+            rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+        }
+        return false;
+    };
+    std::string added;
+    for (const DayFileKind kind : kAddedLater) {
+        const DayFile& file = DayFileOf(kind);
+        if (listed(file.fileName))
+            continue;
+        struct stat info {};
+        const std::string copy = DayFilePath(folder, file);
+        if (lstat(copy.c_str(), &info) != 0)
+            CopySample(DayFilePath(samples, file), copy);
+        if (lstat(copy.c_str(), &info) == 0)
+            added += std::string(file.fileName) + '\n';
+    }
+    if (added.empty())
+        return;
+    if (!list.empty() && list.back() != '\n')
+        list += '\n';
+    // Not written (a full disk): the files are there, and the next start lists them.
+    (void)files::WriteFileAtomically(listPath, list + added);
+}
+
 // Builds the user's folder under a name beside it and renames it into place whole, so that the
 // folder is either complete or absent. What an interrupted build left is removed and built
 // anew. Other first starts wait on the lock of the folder above.
@@ -187,11 +239,18 @@ bool PrepareUserFolder(std::string folder, const std::string& samples) {
     if (folder.empty())
         return true;
     if (lstat(folder.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
+        if (S_ISDIR(info.st_mode)) {
             CompleteEarlierFirstStart(folder, samples);
+            GiveLaterFiles(folder, samples);
+        }
         return true;
     }
-    return files::MakePrivateFolder(files::FolderOf(folder)) && BuildUserFolder(folder, samples);
+    if (!files::MakePrivateFolder(files::FolderOf(folder)) || !BuildUserFolder(folder, samples))
+        return false;
+    // The new folder holds the later files already; listing them keeps them removed once the
+    // user removes them.
+    GiveLaterFiles(folder, samples);
+    return true;
 }
 
 std::string PathIn1252(std::string_view path) {

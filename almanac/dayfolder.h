@@ -59,7 +59,8 @@ std::string UserDayFolder(const std::optional<std::string>& xdgDataHome,
 bool HoldsDayFile(const std::string& folder);
 
 // Whether a day file is one of the almanac files that come with the program (name days,
-// history, birthdays, the word of the day) rather than the user's own reminders.
+// history, birthdays, the word of the day, holidays and flag days) rather than the user's own
+// reminders.
 bool IsAlmanacFile(const DayFile& file);
 
 // The first start of the desktop program: when the user's own folder does not exist, makes it
@@ -71,8 +72,10 @@ bool IsAlmanacFile(const DayFile& file);
 // start. A folder that exists is left as it is, except that what an earlier version's cut-short
 // first start left there (a copy under the name "ALMIKO.HIS.part") is completed: the missing
 // copies are made and the leftover removed. A sample that is missing or no regular file is
-// left out. False when the folder is still missing (it could not be made, or a copy could not
-// be written: a full disk).
+// left out. A file that came with the program after the folder was made (the holidays and flag
+// days) is copied into a folder that exists once: the folder lists what it has been given in
+// ".almiko-annetut", and a listed file the user has removed stays removed. False when the
+// folder is still missing (it could not be made, or a copy could not be written: a full disk).
 bool PrepareUserFolder(std::string folder, const std::string& samples);
 
 // The path of a day file in folder; an empty folder stands for the working folder.

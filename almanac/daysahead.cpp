@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "almanac/datekeys.h"
@@ -42,33 +43,61 @@ class DayKeyIndex {
     }
 
     // Calls take(day) for every day whose today view selects the line, once for each key of the
-    // day that the line holds. Digits, full stops
-    // and blanks are their own capitals, so only the letters of the keys need upper-casing.
+    // day that the line holds. Digits, full stops and blanks are their own capitals, so only the
+    // letters of the keys need upper-casing. Eight positions at a time are passed over unless
+    // one of them may start a key: a full stop with another three on (dd.mm.), or a doubled V or
+    // K in either case (VVVd, KKdd).
     template <class Take>
     void ForEachDay(std::string_view line, Take take) {
         const std::size_t n = line.size();
-        for (std::size_t i = 0; i + 4 <= n; ++i) {
-            const char c = line[i];
-            if (dayline::IsDigit(c)) {
-                if (const auto date = dayline::ReadDateKey(line.substr(i)))
-                    Walk(byDate_[DateSlot(date->day, date->month)], nextSameDate_, take);
-                continue;
-            }
-            const char upper = charset::Upper1252(c);
-            if (upper != 'V' && upper != 'K')
-                continue;
-            // The view matches the upper-cased line: the key's letters in any case count.
-            const char key[4] = {upper, charset::Upper1252(line[i + 1]),
-                                 charset::Upper1252(line[i + 2]), line[i + 3]};
-            const std::string_view candidate(key, sizeof key);
-            if (const int weekday = dayline::ReadWeeklyKey(candidate); weekday >= 0)
-                Walk(byWeekday_[static_cast<std::size_t>(weekday)], nextSameWeekday_, take);
-            else if (const int monthDay = dayline::ReadMonthlyKey(candidate); monthDay >= 0)
-                Walk(byMonthDay_[static_cast<std::size_t>(monthDay)], nextSameMonthDay_, take);
+        std::size_t i = 0;
+        for (; i + 11 <= n; i += 8) {
+            std::uint64_t here, next, third;
+            std::memcpy(&here, line.data() + i, 8);
+            std::memcpy(&next, line.data() + i + 1, 8);
+            std::memcpy(&third, line.data() + i + 3, 8);
+            constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+            const std::uint64_t folded = here | kOnes * 0x20, foldedNext = next | kOnes * 0x20;
+            const std::uint64_t candidates =
+                (ZeroBytes(here ^ kOnes * '.') & ZeroBytes(third ^ kOnes * '.')) |
+                (ZeroBytes(folded ^ foldedNext) &
+                 (ZeroBytes(folded ^ kOnes * 'v') | ZeroBytes(folded ^ kOnes * 'k')));
+            // The test may flag a position it need not (never one it must): each is looked at.
+            for (std::uint64_t rest = candidates; rest != 0; rest &= rest - 1)
+                At(line, i + static_cast<std::size_t>(__builtin_ctzll(rest)) / 8, take);
         }
+        for (; i + 4 <= n; ++i) At(line, i, take);
     }
 
   private:
+    // Bit 7 of every byte of x that is zero, and perhaps of some above a zero byte.
+    static std::uint64_t ZeroBytes(std::uint64_t x) {
+        return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+    }
+
+    // The key that starts at i, or whose date's first full stop stands at i.
+    template <class Take>
+    void At(std::string_view line, std::size_t i, Take& take) {
+        const char c = line[i];
+        if (c == '.') {
+            if (i >= 2)
+                if (const auto date = dayline::ReadDateKey(line.substr(i - 2)))
+                    Walk(byDate_[DateSlot(date->day, date->month)], nextSameDate_, take);
+            return;
+        }
+        const char upper = charset::Upper1252(c);
+        if ((upper != 'V' && upper != 'K') || charset::Upper1252(line[i + 1]) != upper ||
+            !dayline::IsDigit(line[i + 3]))
+            return;
+        // The view matches the upper-cased line: the key's letters in any case count.
+        const char key[4] = {upper, upper, charset::Upper1252(line[i + 2]), line[i + 3]};
+        const std::string_view candidate(key, sizeof key);
+        if (const int weekday = dayline::ReadWeeklyKey(candidate); weekday >= 0)
+            Walk(byWeekday_[static_cast<std::size_t>(weekday)], nextSameWeekday_, take);
+        else if (const int monthDay = dayline::ReadMonthlyKey(candidate); monthDay >= 0)
+            Walk(byMonthDay_[static_cast<std::size_t>(monthDay)], nextSameMonthDay_, take);
+    }
+
     // Day and month, each 0–99, as one index.
     static std::size_t DateSlot(int day, int month) {
         return static_cast<std::size_t>(day) * 100 + static_cast<std::size_t>(month);
@@ -92,17 +121,13 @@ class DayKeyIndex {
     std::vector<int> nextSameDate_, nextSameWeekday_, nextSameMonthDay_;
 };
 
-// One line that some day takes, as read, kept in the collector's text.
-struct HeldLine {
-    std::size_t file;  // index into DayFileTable
-    std::size_t at, size;
-    int countedLength;
-};
-
-// A line a day takes; by its rule, the line shows with the day's date.
-struct TakenLine {
-    std::size_t held;
-    bool byRule;
+// The view of one day as it is written: its keys, as FormatDate gives them for the window's
+// today, and its running total.
+struct DayView {
+    std::string weeklyKey, monthlyKey, dateKey;
+    int scanTotal = 0;
+    std::string text;
+    std::optional<DayTextWriter> writer;
 };
 
 // The keys that select every line some open day still takes: the days' own keys when few enough
@@ -148,8 +173,9 @@ std::vector<std::string> FilterKeysOf(std::span<const CalendarDate> days,
     const bool monthParts = !exactDates && std::popcount(months) + 2 <= room;
 
     if (!exactDates && !monthParts) {
-        // Every date key holds a full stop, and so does every weekday rule.
-        keys = {std::string(dayrule::kEasterPrefix), "."};
+        // Keys that almost every line holds are no filter: every line goes to the days, which
+        // is what the empty key asks for.
+        return {std::string()};
     } else {
         for (int month = 1; month <= 12; ++month) {
             if (monthParts && (months & (1u << month)) != 0)
@@ -176,27 +202,35 @@ std::vector<std::string> FilterKeysOf(std::span<const CalendarDate> days,
     return keys;
 }
 
-// Keeps every line that some day selects, and for each day the lines it selects in the order
-// read. A day stops taking lines once they reach the limit, as its own composition would, and the
-// scan is told to look only for the days still open.
+// Writes every day's view as the lines come: each line that a day selects goes into its text at
+// once, in the order read. A day stops taking lines once they reach the limit, as its own
+// composition would, and the scan is told to look only for the days still open.
 class ManyDaysCollector final : public SelectedLineSink {
   public:
     explicit ManyDaysCollector(std::span<const CalendarDate> days)
         : days_(days),
           index_(days),
-          linesOfDay_(days.size()),
-          totalOfDay_(days.size(), 0),
+          views_(days.size()),
           open_(days.size(), true),
           takenBy_(days.size(), 0) {
+        for (std::size_t day = 0; day < days.size(); ++day) {
+            DayView& view = views_[day];
+            const FixedClock clock(days[day], {});
+            FormatDate(clock, view.weeklyKey, DateKind::WeeklyKey);
+            FormatDate(clock, view.monthlyKey, DateKind::MonthlyKey);
+            view.dateKey = dayline::DateKey(days[day].day, days[day].month);
+            view.writer.emplace(view.weeklyKey, view.monthlyKey, view.scanTotal, view.text);
+        }
         Renew();
     }
+    ManyDaysCollector(const ManyDaysCollector&) = delete;
+    ManyDaysCollector& operator=(const ManyDaysCollector&) = delete;
 
     void SetFile(std::size_t file) { file_ = file; }
     std::span<const std::string_view> Keys() const { return keyViews_; }
 
     bool SelectedLine(std::string_view line, int countedLength) override {
         ++line_;
-        held_ = false;
         if (const std::optional<dayrule::DayRule> rule = dayrule::ReadDayRule(line)) {
             for (std::size_t day = 0; day < days_.size(); ++day) {
                 if (open_[day] && dayrule::FallsOn(*rule, days_[day]))
@@ -216,9 +250,16 @@ class ManyDaysCollector final : public SelectedLineSink {
         return Keys();
     }
 
-    const std::string& Text() const { return text_; }
-    const std::vector<HeldLine>& Lines() const { return lines_; }
-    const std::vector<TakenLine>& LinesOf(std::size_t day) const { return linesOfDay_[day]; }
+    // The days' texts, each ended as the composer ends it.
+    std::vector<std::string> Finish() {
+        std::vector<std::string> texts;
+        texts.reserve(views_.size());
+        for (DayView& view : views_) {
+            view.text += "\r\n";
+            texts.push_back(std::move(view.text));
+        }
+        return texts;
+    }
 
   private:
     void Take(std::size_t day, std::string_view line, int countedLength, bool byRule) {
@@ -226,14 +267,9 @@ class ManyDaysCollector final : public SelectedLineSink {
         if (!open_[day] || takenBy_[day] == line_)
             return;
         takenBy_[day] = line_;
-        if (!held_) {
-            lines_.push_back({file_, text_.size(), line.size(), countedLength});
-            text_.append(line);
-            held_ = true;
-        }
-        totalOfDay_[day] += countedLength;
-        linesOfDay_[day].push_back({lines_.size() - 1, byRule});
-        if (totalOfDay_[day] >= kScanLimit) {
+        DayView& view = views_[day];
+        if (!view.writer->Add(DayFileTable[file_], line, countedLength,
+                              byRule ? std::string_view(view.dateKey) : std::string_view())) {
             open_[day] = false;
             narrowed_ = true;
         }
@@ -252,14 +288,11 @@ class ManyDaysCollector final : public SelectedLineSink {
     std::span<const CalendarDate> days_;
     DayKeyIndex index_;
     std::size_t file_ = 0;
-    std::string text_;
-    std::vector<HeldLine> lines_;
-    std::vector<std::vector<TakenLine>> linesOfDay_;
-    std::vector<int> totalOfDay_;
+    // Never resized: each writer holds its view's keys, total and text.
+    std::vector<DayView> views_;
     std::vector<bool> open_;
     std::vector<std::uint64_t> takenBy_;  // the last line taken for each day
     std::uint64_t line_ = 0;
-    bool held_ = false;
     bool narrowed_ = false;
     std::vector<std::string> keyTexts_;
     std::vector<std::string_view> keyViews_;
@@ -281,28 +314,7 @@ std::vector<std::string> ComposeTodayViews(std::string_view folder,
         ScanDayFile(DayFilePath(folder, DayFileTable[file]).c_str(), collector.Keys(), collector);
     }
 
-    std::vector<std::string> views(days.size());
-    for (std::size_t day = 0; day < days.size(); ++day) {
-        // The keys come from FormatDate, as they do for the window's today.
-        const FixedClock clock(days[day], {});
-        std::string weeklyKey, monthlyKey;
-        FormatDate(clock, weeklyKey, DateKind::WeeklyKey);
-        FormatDate(clock, monthlyKey, DateKind::MonthlyKey);
-        int scanTotal = 0;
-        std::string& text = views[day];
-        DayTextWriter writer(weeklyKey, monthlyKey, scanTotal, text);
-        const std::string dateKey = dayline::DateKey(days[day].day, days[day].month);
-        for (const TakenLine& taken : collector.LinesOf(day)) {
-            const HeldLine& line = collector.Lines()[taken.held];
-            const std::string_view text =
-                std::string_view(collector.Text()).substr(line.at, line.size);
-            if (!writer.Add(DayFileTable[line.file], text, line.countedLength,
-                            taken.byRule ? std::string_view(dateKey) : std::string_view()))
-                break;
-        }
-        text += "\r\n";
-    }
-    return views;
+    return collector.Finish();
 }
 
 bool HoldsEntries(std::string_view composed) {

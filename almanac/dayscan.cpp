@@ -71,7 +71,8 @@ class FastScan {
   public:
     FastScan(DayFileSource& source, PieceBuilder& builder, KeyMatcher& matcher, FilterPlan& plan,
              SelectedLineSink& sink, BlockFinder finder, const ScanTuning& tuning)
-        : source_(source),
+        : plain_(plan.matchesEverything || plan.tooManyKeys),
+          source_(source),
           builder_(builder),
           matcher_(matcher),
           plan_(plan),
@@ -97,7 +98,12 @@ class FastScan {
     LongLinePass ScanLongLine(const char* from, const char* end);
     const char* NextFlagged(const char* from, const char* to);
     bool Narrow();
+    Pass FeedWhole(const char* from, const char* end);
 
+    // Keys the filter cannot take: every byte goes through the line rules until the sink narrows
+    // them to keys it can.
+    bool plain_;
+    bool atLineStart_ = true;  // the text fed so far ends with an LF
     DayFileSource& source_;
     PieceBuilder& builder_;
     KeyMatcher& matcher_;
@@ -130,7 +136,14 @@ ScanOutcome FastScan::Run() {
         std::memset(area + n, 0, kFilterOverread);
         kept = 0;
         const char* open = nullptr;  // start of the text to keep for the next chunk
-        if (inLongLine) {
+        // A chunk read plain is done with even when the keys narrow in it.
+        const bool plainChunk = plain_;
+        if (plainChunk) {
+            const Pass pass = FeedWhole(from, end);
+            if (pass.result != FeedResult::More)
+                return OutcomeOf(pass.result);
+            open = pass.openLine;
+        } else if (inLongLine) {
             const LongLinePass pass = ScanLongLine(from, end);
             if (pass.result != FeedResult::More)
                 return OutcomeOf(pass.result);
@@ -139,7 +152,7 @@ ScanOutcome FastScan::Run() {
                 open = pass.rest;
             from = pass.rest;
         }
-        if (!inLongLine) {
+        if (!plainChunk && !inLongLine) {
             const Pass pass = ScanLines(from, end);
             if (pass.result != FeedResult::More)
                 return OutcomeOf(pass.result);
@@ -155,6 +168,26 @@ ScanOutcome FastScan::Run() {
         std::memmove(area - (end - open), open, end - open);
         kept = static_cast<std::size_t>(end - open);
     }
+}
+
+// The text up to its last LF through the line rules, and then the sink's narrower keys, which the
+// rest of the text is filtered with when the filter takes them. The rest of the last line is
+// kept, unless it is too long to keep: then it goes through as well, and the keys wait for the
+// next LF.
+FastScan::Pass FastScan::FeedWhole(const char* from, const char* end) {
+    const auto* lastLineFeed = static_cast<const char*>(memrchr(from, '\n', end - from));
+    const char* upTo = lastLineFeed != nullptr ? lastLineFeed + 1 : from;
+    if (static_cast<std::size_t>(end - upTo) > tuning_.carryLimit)
+        upTo = end;
+    const FeedResult result = builder_.Feed(from, upTo - from, end);
+    if (result != FeedResult::More)
+        return {result, nullptr};
+    if (upTo > from)
+        atLineStart_ = upTo[-1] == '\n';
+    if (atLineStart_ && !Narrow())
+        return {FeedResult::Stopped, nullptr};
+    plain_ = plain_ && (plan_.matchesEverything || plan_.tooManyKeys);
+    return {FeedResult::More, upTo};
 }
 
 // Takes the sink's narrower keys, between two lines. False when there are none left: nothing more
@@ -372,14 +405,16 @@ ScanOutcome ScanDayFileTuned(const char* fileName, std::span<const std::string_v
     FilterPlan plan = MakeFilterPlan(keys);
     const ScanPath path = ChosenPath(plan, tuning.path);
     const std::size_t chunkSize = std::max<std::size_t>(tuning.chunkSize, 16);
-    if (path == ScanPath::Plain)
+    if (tuning.path == ScanPath::Plain)
         return ScanPlain(source, builder, chunkSize);
     // No piece can hold any of the keys: nothing would be selected.
-    if (plan.keys.empty())
+    if (path != ScanPath::Plain && plan.keys.empty())
         return ScanOutcome::Finished;
     ScanTuning effective = tuning;
     effective.chunkSize = chunkSize;
-    return FastScan(source, builder, matcher, plan, sink, FinderFor(path), effective).Run();
+    // The plain path as well, on keys the filter cannot take, which the sink may narrow.
+    const ScanPath finderPath = path == ScanPath::Plain ? ChosenPath({}, tuning.path) : path;
+    return FastScan(source, builder, matcher, plan, sink, FinderFor(finderPath), effective).Run();
 }
 
 }  // namespace dayscan

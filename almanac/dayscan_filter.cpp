@@ -1,6 +1,7 @@
 #include "almanac/dayscan_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "almanac/dayscan_pieces.h"
@@ -231,7 +232,9 @@ bool FormStandsAt(const KeyAnchors& anchors, const char* floor, const char* at, 
     };
     switch (anchors.form) {
         case KeyForm::Windows1252:
-            return fits(at, anchors.key.size()) && UpperEquals(at, anchors.key);
+            return fits(at, anchors.key.size()) &&
+                   (UpperEquals(at, anchors.key) ||
+                    (!anchors.alternative.empty() && UpperEquals(at, anchors.alternative)));
         case KeyForm::Utf8:
             return fits(at, anchors.upper.size()) && Utf8Equals(at, anchors);
         case KeyForm::Unmappable: {
@@ -298,6 +301,47 @@ bool BothAnchorsFor(std::string_view key, const KeyAnchors& utf8, KeyAnchors& an
 
 }  // namespace
 
+namespace {
+
+// Two keys that differ in one byte (>MA and <MA) and stand on the same anchors are one entry of
+// the plan, its anchors let through the bytes of both: the filter's cost grows with its entries.
+void MergeNearKeys(std::vector<KeyAnchors>& keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        KeyAnchors& a = keys[i];
+        if (a.form != KeyForm::Windows1252 || !a.alternative.empty())
+            continue;
+        for (std::size_t j = i + 1; j < keys.size(); ++j) {
+            const KeyAnchors& b = keys[j];
+            if (b.form != KeyForm::Windows1252 || !b.alternative.empty() ||
+                b.key.size() != a.key.size() || b.first != a.first || b.second != a.second)
+                continue;
+            std::size_t differ = 0;
+            for (std::size_t k = 0; k < a.key.size(); ++k) differ += a.key[k] != b.key[k] ? 1 : 0;
+            // Anchors whose bytes differ in one bit, folded alike, let through no other byte;
+            // and a key of two bytes or more keeps an anchor of its own.
+            const auto oneBit = [](unsigned char x, unsigned char y) {
+                return std::popcount(static_cast<unsigned>(x ^ y)) <= 1;
+            };
+            if (differ != 1 || a.key.size() < 2 || a.firstFold != b.firstFold ||
+                a.secondFold != b.secondFold || !oneBit(a.firstValue, b.firstValue) ||
+                !oneBit(a.secondValue, b.secondValue))
+                continue;
+            const auto widen = [](unsigned char& fold, unsigned char& value,
+                                  unsigned char otherFold, unsigned char otherValue) {
+                fold = static_cast<unsigned char>(fold | otherFold | (value ^ otherValue));
+                value = static_cast<unsigned char>(value | otherValue | fold);
+            };
+            widen(a.firstFold, a.firstValue, b.firstFold, b.firstValue);
+            widen(a.secondFold, a.secondValue, b.secondFold, b.secondValue);
+            a.alternative = b.key;
+            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(j));
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 FilterPlan MakeFilterPlan(std::span<const std::string_view> keys) {
     FilterPlan plan;
     for (std::string_view key : keys) {
@@ -329,6 +373,7 @@ FilterPlan MakeFilterPlan(std::span<const std::string_view> keys) {
             }
         }
     }
+    MergeNearKeys(plan.keys);
     plan.tooManyKeys =
         plan.tooManyKeys || plan.keys.size() > static_cast<std::size_t>(kMaxFilterKeys);
     return plan;

@@ -42,8 +42,11 @@ enum class KeyForm {
 struct KeyAnchors {
     KeyForm form = KeyForm::Windows1252;
     std::string_view key;  // as given (Windows1252)
-    std::string upper;     // the UTF-8 bytes of the capitals (Utf8)
-    std::string lower;     // the same characters small, byte for byte as long
+    // Windows1252: a second key of the same length and anchors that differs from key in one
+    // byte, which the anchors' folds let through as well; empty for none.
+    std::string_view alternative;
+    std::string upper;  // the UTF-8 bytes of the capitals (Utf8)
+    std::string lower;  // the same characters small, byte for byte as long
     int back1252 = 0, backUtf8 = 0;
     int first = 0;
     int second = 0;

@@ -14,13 +14,15 @@
 namespace almanac {
 
 std::string CopyField(std::string_view src, std::size_t start, std::size_t length) {
-    if (start >= src.size())
-        return {};
-    return std::string(src.substr(start, length));
+    return start >= src.size() ? std::string() : std::string(src.substr(start, length));
 }
 
 namespace {
 constexpr const char* kLineEnd = "\r\n";
+
+std::string_view Field(std::string_view src, std::size_t start, std::size_t length) {
+    return start >= src.size() ? std::string_view() : src.substr(start, length);
+}
 }  // namespace
 
 bool DayTextWriter::Add(const DayFile& file, std::string_view line, int countedLength,
@@ -37,15 +39,16 @@ bool DayTextWriter::Add(const DayFile& file, std::string_view line, int countedL
     if (!ruleDate.empty()) {
         result_ += ruleDate;
     } else {
-        const std::string date = CopyField(line, kDateColumn, kDateWidth);
+        // The fields as CopyField gives them, without a copy of their own.
+        const std::string_view date = Field(line, kDateColumn, kDateWidth);
         if (date != kNoDate)
             result_ += date;
-        const std::string year = CopyField(line, kYearColumn, kYearWidth);
+        const std::string_view year = Field(line, kYearColumn, kYearWidth);
         if (year != kNoYear && year != weeklyKey_ && year != monthlyKey_)
             result_ += year;
     }
     result_ += ' ';
-    result_.append(CopyField(line, kTextColumn, kLineLimit + 1));
+    result_ += Field(line, kTextColumn, kLineLimit + 1);
     result_ += kLineEnd;
     scanTotal_ += countedLength;
     // The line that reaches the limit is the last one taken: stopping here is what testing every
@@ -169,9 +172,10 @@ void ComposeDayText(const Clock& clock, std::string_view folder, std::string_vie
         scanKeys.insert(scanKeys.end(), rules->FilterKeys().begin(), rules->FilterKeys().end());
 
     DayTextWriter writer(weeklyKey, monthlyKey, scanTotal, result);
-    for (const DayFile& file : DayFileTable) {
+    for (const std::size_t index : kEveryDayFile) {
         if (scanTotal >= kScanLimit)
             break;
+        const DayFile& file = DayFileTable[index];
         FileComposer composer(file, writer, rules ? &*rules : nullptr, keys);
         if (ScanDayFile(DayFilePath(folder, file).c_str(), scanKeys, composer) ==
             ScanOutcome::Stopped)

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "almanac/calendar.h"
 #include "almanac/dayentry.h"
 #include "almanac/dayfiles.h"
+#include "almanac/dayrule.h"
 #include "charset/charset.h"
 
 namespace calendar {
@@ -33,6 +37,11 @@ class EventMaker {
           category_(charset::TerminalText(almanac::DayFileTable[entry.file].category)) {}
 
     EntryEvents Make() {
+        if (const std::optional<almanac::dayrule::DayRule> rule =
+                almanac::dayrule::ReadDayRule(entry_.line)) {
+            Ruled(*rule);
+            return std::move(result_);
+        }
         bool shows = false;
         if (fields_.dated) {
             shows = true;
@@ -57,6 +66,91 @@ class EventMaker {
     }
 
   private:
+    // A rule's events. A weekday rule is a yearly repeat on the weekday among the seven days it
+    // may fall on; when those days reach into the next or the previous month, the part in each
+    // month is an event of its own, each falling in the years the other does not. An Easter rule,
+    // which no repeat can say, is the list of its dates for kRuleYears years; so is a weekday rule
+    // whose days span the end of February, which moves with the leap years.
+    void Ruled(const almanac::dayrule::DayRule& rule) {
+        using almanac::dayrule::RuleKind;
+        if (span_.oneYear) {
+            char kind = 'A';
+            for (const icaltimetype& date : DatesOf(rule, span_.firstYear, span_.firstYear))
+                Add(kind++, date, {});
+            return;
+        }
+        if (rule.kind == RuleKind::Easter || SpansEndOfFebruary(rule)) {
+            const int last = std::min(kLastYear, span_.firstYear + kRuleYears - 1);
+            const std::vector<icaltimetype> dates = DatesOf(rule, span_.firstYear, last);
+            if (dates.empty()) {
+                result_.leftOut.push_back(LeftOut::YearTooLate);
+                return;
+            }
+            // The first date is listed too: some readers leave DTSTART out of a list's days.
+            Add('E', dates.front(), {}, dates);
+            return;
+        }
+        // The seven days, month by month.
+        const bool after = rule.kind == RuleKind::WeekdayOnOrAfter;
+        std::vector<std::pair<int, std::vector<int>>> months;
+        for (int i = 0; i < 7; ++i) {
+            icaltimetype day = Date(2001, rule.month, rule.day);  // no leap day in reach
+            icaltime_adjust(&day, after ? i : -i, 0, 0, 0);
+            if (months.empty() || months.back().first != day.month)
+                months.push_back({day.month, {}});
+            months.back().second.push_back(day.day);
+        }
+        char kind = 'R';
+        for (auto& part : months) {
+            const int month = part.first;
+            std::vector<int>& days = part.second;
+            std::sort(days.begin(), days.end());
+            std::string byMonthDay;
+            for (const int day : days)
+                byMonthDay += (byMonthDay.empty() ? "" : ",") + std::to_string(day);
+            const std::string repeat = "FREQ=YEARLY;BYMONTH=" + std::to_string(month) +
+                                       ";BYDAY=" + kWeekdays[rule.weekday] +
+                                       ";BYMONTHDAY=" + byMonthDay;
+            // The first of its days from the first year covered on.
+            for (int year = span_.firstYear; year <= kLastYear; ++year) {
+                const auto first = std::find_if(days.begin(), days.end(), [&](int day) {
+                    return icaltime_day_of_week(Date(year, month, day)) - 1 == rule.weekday;
+                });
+                if (first != days.end()) {
+                    Add(kind++, Date(year, month, *first), repeat);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Whether a weekday rule's seven days hold 28.2. and 1.3., between which the leap day comes
+    // and goes.
+    static bool SpansEndOfFebruary(const almanac::dayrule::DayRule& rule) {
+        const bool after = rule.kind == almanac::dayrule::RuleKind::WeekdayOnOrAfter;
+        const long from = almanac::dayrule::DayNumber(2001, rule.month, rule.day);
+        const long end = almanac::dayrule::DayNumber(2001, 2, 28);
+        return after ? from <= end && from + 6 > end : from > end && from - 6 <= end;
+    }
+
+    // The days from firstYear to lastYear on which the rule falls.
+    static std::vector<icaltimetype> DatesOf(const almanac::dayrule::DayRule& rule, int firstYear,
+                                             int lastYear) {
+        std::vector<icaltimetype> dates;
+        for (int year = firstYear; year <= lastYear; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 1; day <= almanac::DaysInMonth(year, month); ++day) {
+                    const icaltimetype date = Date(year, month, day);
+                    const almanac::CalendarDate calendarDate{year, month, day,
+                                                             icaltime_day_of_week(date) - 1};
+                    if (almanac::dayrule::FallsOn(rule, calendarDate))
+                        dates.push_back(date);
+                }
+            }
+        }
+        return dates;
+    }
+
     void Dated() {
         const int month = fields_.month, day = fields_.day;
         if (span_.oneYear) {
@@ -77,7 +171,8 @@ class EventMaker {
         Add('Y', Date(year, month, day), "FREQ=YEARLY");
     }
 
-    void Add(char kind, const icaltimetype& start, const std::string& rule) {
+    void Add(char kind, const icaltimetype& start, const std::string& rule,
+             std::span<const icaltimetype> moreDates = {}) {
         icalcomponent* event = icalcomponent_new_vevent();
         std::string uidSource = std::string(almanac::DayFileTable[entry_.file].fileName) + '\n';
         uidSource += entry_.line;
@@ -108,6 +203,14 @@ class EventMaker {
             summary += " (" + std::to_string(fields_.year) + ")";
         if (summary.find_first_not_of(' ') == std::string::npos)
             summary = category_;
+        for (const icaltimetype& date : moreDates) {
+            icaldatetimeperiodtype rdate{};
+            rdate.time = date;
+            rdate.period = icalperiodtype_null_period();
+            icalproperty* property = icalproperty_new_rdate(rdate);
+            icalproperty_add_parameter(property, icalparameter_new_value(ICAL_VALUE_DATE));
+            icalcomponent_add_property(event, property);
+        }
         icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
         icalcomponent_add_property(event, icalproperty_new_categories(category_.c_str()));
         icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));

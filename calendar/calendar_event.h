@@ -21,6 +21,9 @@ namespace calendar {
 inline constexpr int kFirstYear = 1583;  // the first whole year of the Gregorian calendar
 inline constexpr int kLastYear = 2999;
 
+// The years an Easter rule's list of dates covers, from the first year of the export on.
+inline constexpr int kRuleYears = 21;
+
 // Marks an event as Almiko's own; its value is the entry's UID without the "@almiko".
 inline constexpr const char* kAlmikoMark = "X-ALMIKO-ENTRY";
 
@@ -53,7 +56,8 @@ enum class LeftOut {
 };
 
 struct EntryEvents {
-    std::vector<Component> events;  // 0–3: on its date, every week, every month
+    // 0–3: on its date, every week, every month; a rule's: its dates, or its yearly repeats
+    std::vector<Component> events;
     std::vector<LeftOut> leftOut;
 };
 

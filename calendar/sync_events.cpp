@@ -32,6 +32,18 @@ std::string WithoutEndBlanks(std::string text) {
     return text;
 }
 
+// Every value of a property the event may hold more than once (the dates of RDATE), in order.
+std::string PropertyTexts(icalcomponent* component, icalproperty_kind kind) {
+    std::string texts;
+    for (icalproperty* property = icalcomponent_get_first_property(component, kind);
+         property != nullptr; property = icalcomponent_get_next_property(component, kind)) {
+        const char* text = icalproperty_get_value_as_string(property);
+        texts += text != nullptr ? text : "";
+        texts += '\n';
+    }
+    return texts;
+}
+
 std::string OwnMark(icalcomponent* vevent) {
     for (icalproperty* property = icalcomponent_get_first_property(vevent, ICAL_X_PROPERTY);
          property != nullptr; property = icalcomponent_get_next_property(vevent, ICAL_X_PROPERTY)) {
@@ -274,10 +286,15 @@ bool IsAlmikoEvent(icalcomponent* vevent) {
 
 bool ShowsSame(icalcomponent* server, const EntryEvent& wanted) {
     icalcomponent* event = wanted.event.get();
-    if (icalcomponent_count_properties(server, ICAL_RRULE_PROPERTY) != 1)
+    // An entry repeats by one RRULE, or (a day that moves with Easter) by its list of dates.
+    const bool repeats = icalcomponent_count_properties(event, ICAL_RRULE_PROPERTY) == 1;
+    if (icalcomponent_count_properties(server, ICAL_RRULE_PROPERTY) != (repeats ? 1 : 0) ||
+        PropertyTexts(server, ICAL_RDATE_PROPERTY) != PropertyTexts(event, ICAL_RDATE_PROPERTY))
         return false;
     for (const icalproperty_kind kind : {ICAL_SUMMARY_PROPERTY, ICAL_CATEGORIES_PROPERTY,
                                          ICAL_TRANSP_PROPERTY, ICAL_RRULE_PROPERTY}) {
+        if (kind == ICAL_RRULE_PROPERTY && !repeats)
+            continue;
         if (icalcomponent_count_properties(server, kind) != 1 ||
             WithoutEndBlanks(PropertyText(server, kind)) !=
                 WithoutEndBlanks(PropertyText(event, kind))) {

@@ -40,7 +40,7 @@ constexpr OptionRow kOptions[] = {
     {{"--once"}, "--once", "notify vain, jos tämän päivän ilmoitusta ei ole vielä lähetetty"_ansi},
     {{"--files", {}, true},
      "--files LISTA",
-     "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki viisi)"_ansi},
+     "ics: päivätiedostot, esimerkiksi MUI,SYN (oletuksena kaikki)"_ansi},
     {{"--help", "-h"}, "--help, -h", "tämä ohje"_ansi},
     {{"--dry-run"}, "--dry-run", "sync ja import vain kertovat, mitä tekisivät"_ansi},
     {{"--calendars"}, "--calendars", "sync: palvelimen kalenterit ja niiden osoitteet"_ansi},
@@ -120,7 +120,7 @@ constexpr std::string_view kUsageHead =
 constexpr std::string_view kEndOfOptions = "päättää valitsimet (SANA voi alkaa viivalla)"_ansi;
 constexpr std::string_view kUsageFoot =
     "Päivätiedostot luetaan kansiosta, joka annetaan valitsimella -d; muuten nykyisestä\n"
-    "kansiosta, jos siinä on jokin päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN);\n"
+    "kansiosta, jos siinä on jokin päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN, .JUH);\n"
     "muuten omasta kansiosta $XDG_DATA_HOME/almiko (~/.local/share/almiko).\n"_ansi;
 
 constexpr std::string_view kNoCommand = "komento puuttuu";

@@ -16,6 +16,7 @@
 #include "almanac/daytext.h"
 #include "almanac/shipped_lines.h"
 #include "calendar/calendar_event.h"
+#include "calendar/ics_export.h"
 #include "charset/literal.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -28,7 +29,7 @@ namespace {
 
 // UTF-8, as every usage error.
 constexpr std::string_view kUnknownFile =
-    "--files: päivätiedosto on NIM, HIS, SYN, MUI tai SAN, ei ";
+    "--files: päivätiedosto on NIM, HIS, SYN, MUI, SAN tai JUH, ei ";
 constexpr std::string_view kEmptyName = "tyhjä nimi";
 constexpr std::string_view kBadYear = "Vuoden pitää olla luku 1583–2999.\n"_ansi;
 constexpr std::string_view kNotThisYear = " ei ole vuonna "_ansi;
@@ -92,12 +93,12 @@ class Notes {
 // Turns the lines of one day file into events and writes each as soon as it is made.
 class FileExport final : public almanac::SelectedLineSink {
   public:
-    FileExport(const Context& context, std::size_t file, const calendar::Span& span,
-               const icaltimetype& stamp, const almanac::ShippedLines& shipped)
+    FileExport(const Context& context, std::size_t file, const calendar::IcsExport& exporter,
+               const calendar::Span& span, const almanac::ShippedLines& shipped)
         : context_(context),
           file_(file),
+          exporter_(exporter),
           span_(span),
-          stamp_(stamp),
           shipped_(shipped),
           notes_(context, file) {}
 
@@ -128,14 +129,10 @@ class FileExport final : public almanac::SelectedLineSink {
         // a user's line has the same UID either way.
         if (shipped_.Holds(line))
             return true;
-        const calendar::EntryEvents made = calendar::BuildEvents(entry, span_, stamp_);
-        for (const calendar::Component& event : made.events) {
-            char* text = icalcomponent_as_ical_string_r(event.get());
-            context_.out << text;
-            icalmemory_free_buffer(text);
-        }
-        for (const calendar::LeftOut cause : made.leftOut)
-            notes_.Add(cause, number, Why(cause, line));
+        events_.clear();
+        const std::vector<calendar::LeftOut> leftOut = exporter_.AppendEvents(entry, events_);
+        context_.out << events_;
+        for (const calendar::LeftOut cause : leftOut) notes_.Add(cause, number, Why(cause, line));
         return true;
     }
 
@@ -157,10 +154,11 @@ class FileExport final : public almanac::SelectedLineSink {
 
     const Context& context_;
     std::size_t file_;
+    const calendar::IcsExport& exporter_;
     const calendar::Span& span_;
-    const icaltimetype& stamp_;
     const almanac::ShippedLines& shipped_;
     Notes notes_;
+    std::string events_;
     calendar::CopyCounter copies_;
     int line_ = 1;
     bool continued_ = false;
@@ -204,29 +202,20 @@ int Ics(const Context& context, std::span<const std::string> operands) {
     }
 
     // The calendar's own lines come first, the events as they are made, then its end.
-    const calendar::Component envelope = calendar::NewCalendar();
-    char* whole = icalcomponent_as_ical_string_r(envelope.get());
-    std::string_view text = whole;
-    constexpr std::string_view kEnd = "END:VCALENDAR\r\n";
-    if (text.ends_with(kEnd))
-        text.remove_suffix(kEnd.size());
-    context.out << text;
-    icalmemory_free_buffer(whole);
-
-    const icaltimetype stamp =
-        icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
+    const calendar::IcsExport exporter(span, std::time(nullptr));
+    context.out << exporter.Head();
     const std::string_view everyLine[] = {std::string_view()};
     for (const std::size_t file : files) {
         const almanac::ShippedLines shipped =
             almanac::ShippedLines::Read(samples, almanac::DayFileTable[file]);
-        FileExport sink(context, file, span, stamp, shipped);
+        FileExport sink(context, file, exporter, span, shipped);
         const std::string path = almanac::DayFilePath(context.folder, almanac::DayFileTable[file]);
         // A file that is there but may not be read: none of its entries is in the export.
         if (almanac::ScanDayFile(path.c_str(), everyLine, sink) == almanac::ScanOutcome::Missing &&
             !files::OpenRegularFile(path) && (errno == EACCES || errno == EPERM))
             ReportFailure(context, kUnreadable, path, errno);
     }
-    context.out << kEnd;
+    context.out << calendar::kCalendarEnd;
     return kSuccess;
 }
 

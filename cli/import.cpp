@@ -36,7 +36,7 @@ namespace {
 
 constexpr std::string_view kProgram = "almiko-cli import: ";
 // UTF-8, as every usage error.
-constexpr std::string_view kUnknownFile = "--to: päivätiedosto on NIM, HIS, SYN, MUI tai SAN, ei ";
+constexpr std::string_view kUnknownFile = "--to: päivätiedosto on NIM, HIS, SYN, MUI, SAN tai JUH, ei ";
 constexpr std::string_view kNothingNew = "ei lisättävää: päivätiedostoissa on jo jokainen rivi\n";
 constexpr std::string_view kNothingToTake =
     "ei lisättävää: tiedostossa ei ole päivätiedostoon sopivaa riviä\n";

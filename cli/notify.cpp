@@ -35,8 +35,10 @@ constexpr std::string_view kDefaultTime = "08:00";
 
 constexpr std::size_t kBirthdayFile = almanac::IndexOf(almanac::DayFileKind::Birthdays);
 
-// What the notification holds, in this order: the user's own reminders first.
+// What the notification holds, in this order: the user's own reminders first, then a holiday or
+// a flag day (the flag to raise).
 constexpr std::size_t kReminderFiles[] = {almanac::IndexOf(almanac::DayFileKind::Reminders),
+                                          almanac::IndexOf(almanac::DayFileKind::Holidays),
                                           almanac::IndexOf(almanac::DayFileKind::Birthdays),
                                           almanac::IndexOf(almanac::DayFileKind::NameDays)};
 

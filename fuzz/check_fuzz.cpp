@@ -1,6 +1,7 @@
 // The day-file check on a file made of the input. Input: one byte of chunk size, then the file.
 // Whatever the size of the chunks the file is read in, from memory or from the file itself, the
-// findings are the same, in line order, each of a line the file has.
+// findings are the same, in line order, each of a line the file has. Every rule key a line holds
+// reads back from its own written form, and holds no key of the other kinds.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 
 #include "almanac/daycheck.h"
 #include "almanac/dayfiles.h"
+#include "almanac/dayline.h"
+#include "almanac/dayrule.h"
+#include "charset/charset.h"
 #include "fuzz/fuzz_file.h"
 
 namespace {
@@ -44,6 +48,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             problem.what.empty())
             std::abort();
         previous = problem.line;
+    }
+
+    for (std::size_t at = 0; at <= bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+        const std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        const auto rule = almanac::dayrule::ReadDayRule(line);
+        if (!rule)
+            continue;
+        const std::string key = almanac::dayrule::RuleKey(*rule);
+        const auto again = almanac::dayrule::ReadDayRule(" " + key);
+        if (!again || almanac::dayrule::RuleKey(*again) != key)
+            std::abort();
+        const std::string upper = charset::Upper1252Copy(line.substr(1, 10));
+        for (std::size_t i = 0; i + 4 <= upper.size(); ++i) {
+            const std::string_view rest = std::string_view(upper).substr(i);
+            if (almanac::dayline::ReadDateKey(rest) || almanac::dayline::ReadWeeklyKey(rest) >= 0 ||
+                almanac::dayline::ReadMonthlyKey(rest) >= 0)
+                std::abort();
+        }
     }
 
     // The same file read from the folder, the other files missing.

@@ -20,7 +20,7 @@ constexpr std::string_view kUsage =
     "  --version      ohjelman versio\n"
     "\n"
     "Ilman kansiota päivätiedostot luetaan nykyisestä kansiosta, jos siinä on jokin\n"
-    "päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN); muuten omasta kansiosta\n"
+    "päivätiedosto (ALMIKO.NIM, .HIS, .SYN, .MUI, .SAN, .JUH); muuten omasta kansiosta\n"
     "$XDG_DATA_HOME/almiko (~/.local/share/almiko), joka tehdään ensimmäisellä kerralla.\n"_ansi;
 
 constexpr options::Option kOptions[] = {

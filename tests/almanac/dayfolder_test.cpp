@@ -444,3 +444,83 @@ TEST_F(DayFolderTest, InterruptedFirstStartIsCompletedNextTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The holidays came after the first version: a folder made before gets them once, at the next
+// start, and a user who removes them keeps them removed; a new folder has them from its first
+// start, on the same terms.
+TEST_F(DayFolderTest, LaterFileIsGivenOnceToAFolderThatExists) {
+    const fs::path samples = root_ / "samples";
+    fs::create_directories(samples);
+    std::ofstream(samples / "ALMIKO.NIM", std::ios::binary) << " 24.12.0000  Aatami\r\n";
+    const fs::path older = root_ / "older/almiko";
+    fs::create_directories(older);
+    std::ofstream(older / "ALMIKO.NIM") << "omat\n";
+
+    // No holidays among the samples yet: nothing is given, nothing listed.
+    ASSERT_TRUE(almanac::PrepareUserFolder(older.string(), samples.string()));
+    EXPECT_FALSE(fs::exists(older / "ALMIKO.JUH"));
+    EXPECT_FALSE(fs::exists(older / ".almiko-annetut"));
+
+    std::ofstream(samples / "ALMIKO.JUH", std::ios::binary)
+        << " 06.12.0000  Itsen\xE4isyysp\xE4iv\xE4\r\n";
+    ASSERT_TRUE(almanac::PrepareUserFolder(older.string(), samples.string()));
+    EXPECT_EQ(Content(older / "ALMIKO.JUH"),
+              " 06.12.0000  Itsen\xC3\xA4isyysp\xC3\xA4iv\xC3\xA4\n");
+    EXPECT_EQ(Content(older / ".almiko-annetut"), "ALMIKO.JUH\n");
+    EXPECT_EQ(Content(older / "ALMIKO.NIM"), "omat\n");
+    EXPECT_FALSE(fs::exists(older / "ALMIKO.HIS")) << "only the later file is given";
+
+    // Changed, it stays changed; removed, it stays removed.
+    std::ofstream(older / "ALMIKO.JUH") << "omat juhlat\n";
+    ASSERT_TRUE(almanac::PrepareUserFolder(older.string(), samples.string()));
+    EXPECT_EQ(Content(older / "ALMIKO.JUH"), "omat juhlat\n");
+    fs::remove(older / "ALMIKO.JUH");
+    ASSERT_TRUE(almanac::PrepareUserFolder(older.string(), samples.string()));
+    EXPECT_FALSE(fs::exists(older / "ALMIKO.JUH"));
+    EXPECT_EQ(Content(older / ".almiko-annetut"), "ALMIKO.JUH\n");
+
+    // A folder whose own holiday file is there keeps it, and it is listed; a list that names
+    // other files keeps them.
+    const fs::path own = root_ / "own/almiko";
+    fs::create_directories(own);
+    std::ofstream(own / "ALMIKO.JUH") << "oma\n";
+    std::ofstream(own / ".almiko-annetut") << "ALMIKO.XYZ";
+    ASSERT_TRUE(almanac::PrepareUserFolder(own.string(), samples.string()));
+    EXPECT_EQ(Content(own / "ALMIKO.JUH"), "oma\n");
+    EXPECT_EQ(Content(own / ".almiko-annetut"), "ALMIKO.XYZ\nALMIKO.JUH\n");
+
+    // A list saved by a Windows editor still names it; a list far too long for ours is left
+    // alone, and nothing is given.
+    const fs::path edited = root_ / "edited/almiko";
+    fs::create_directories(edited);
+    std::ofstream(edited / ".almiko-annetut") << "ALMIKO.JUH\r\n";
+    ASSERT_TRUE(almanac::PrepareUserFolder(edited.string(), samples.string()));
+    EXPECT_FALSE(fs::exists(edited / "ALMIKO.JUH"));
+    const fs::path huge = root_ / "huge/almiko";
+    fs::create_directories(huge);
+    const std::string longList(5000, 'x');
+    std::ofstream(huge / ".almiko-annetut") << longList;
+    ASSERT_TRUE(almanac::PrepareUserFolder(huge.string(), samples.string()));
+    EXPECT_FALSE(fs::exists(huge / "ALMIKO.JUH"));
+    EXPECT_EQ(Content(huge / ".almiko-annetut"), longList);
+
+    // A name only like it in the list (another case, a longer line) gives the file all the same.
+    const fs::path near = root_ / "near/almiko";
+    fs::create_directories(near);
+    std::ofstream(near / ".almiko-annetut") << "almiko.juh\nALMIKO.JUH.bak\n";
+    ASSERT_TRUE(almanac::PrepareUserFolder(near.string(), samples.string()));
+    EXPECT_TRUE(fs::exists(near / "ALMIKO.JUH"));
+
+    // The first start: the folder has it and lists it, so that removing it is for good.
+    const fs::path fresh = root_ / "fresh/almiko";
+    ASSERT_TRUE(almanac::PrepareUserFolder(fresh.string(), samples.string()));
+    EXPECT_TRUE(fs::exists(fresh / "ALMIKO.JUH"));
+    EXPECT_EQ(Content(fresh / ".almiko-annetut"), "ALMIKO.JUH\n");
+    fs::remove(fresh / "ALMIKO.JUH");
+    ASSERT_TRUE(almanac::PrepareUserFolder(fresh.string(), samples.string()));
+    EXPECT_FALSE(fs::exists(fresh / "ALMIKO.JUH"));
+}
+
+}  // namespace

@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "almanac/dayscan_filter.h"
 #include "almanac/dayscan_paths.h"
+#include "charset/charset.h"
 #include "reference/reference_scan.h"
 
 namespace almanac {
@@ -459,10 +462,11 @@ TEST_F(DayScanTest, RandomFilesAgreeWithTheReference) {
         "KEY",   "key",     "K",      "EY",         "\r",           "\n",           "\r\n",
         "\x00"s, "\xE4",    "\xC4",   "\xC3\xA4",   "\xEF\xBB\xBF", " 05.03.",      "VVV3",
         "KK 5",  "a",       "bb",     "\x9A",       "\xFF",         "\xE2\x82\xAC", "\x1A",
-        "KE\rY", "K\rEY\n", "\r\r\n", "\xC3\xA4jy", "\xE4JY",       "\xC3\x84J"};
+        "KE\rY", "K\rEY\n", "\r\r\n", "\xC3\xA4jy", "\xE4JY",       "\xC3\x84J",    ">MA",
+        "<ma",   "=MA",     ">M"};
     const std::vector<std::vector<std::string_view>> keySets = {
-        {"KEY"}, {"05.03.", "VVV3", "KK 5"}, {"\xC4", "E"}, {"A"}, {"\x8A\x9F", "Y\xC4"},
-        {"Y"},   {"\xC4JY", "KEY"}};
+        {"KEY"}, {"05.03.", "VVV3", "KK 5"}, {"\xC4", "E"},        {"A"}, {"\x8A\x9F", "Y\xC4"},
+        {"Y"},   {"\xC4JY", "KEY"},          {">MA", "<MA", "KEY"}};
     for (int round = 0; round < 300; ++round) {
         std::string content;
         const int count =
@@ -480,6 +484,77 @@ TEST_F(DayScanTest, RandomFilesAgreeWithTheReference) {
                             "random round " + std::to_string(round));
         if (HasFatalFailure())
             return;
+    }
+}
+
+// A sink that takes every piece until its narrowAt-th, then only those holding KEY, and tells
+// the scan so; whether and where the scan narrows, it never misses a piece the sink wants.
+class NarrowingSink final : public SelectedLineSink {
+  public:
+    explicit NarrowingSink(std::size_t narrowAt) : narrowAt_(narrowAt) {}
+    bool SelectedLine(std::string_view line, int countedLength) override {
+        ++seen_;
+        std::string upper(line);
+        for (char& c : upper) c = charset::Upper1252(c);
+        if (!narrowed_ || upper.find("KEY") != std::string::npos)
+            lines.push_back({std::string(line), countedLength});
+        if (!narrowed_ && lines.size() >= narrowAt_) {
+            narrowed_ = true;
+            told_ = false;
+        }
+        return true;
+    }
+    std::optional<std::span<const std::string_view>> NarrowedKeys() override {
+        if (!narrowed_ || told_)
+            return std::nullopt;
+        told_ = true;
+        return std::span<const std::string_view>(keys_);
+    }
+    std::vector<reference::Piece> lines;
+
+  private:
+    std::size_t narrowAt_;
+    std::size_t seen_ = 0;
+    bool narrowed_ = false;
+    bool told_ = true;
+    const std::string_view keys_[1] = {"KEY"};
+};
+
+TEST_F(DayScanTest, KeysNarrowedWhileTheScanGoesOn) {
+    std::mt19937 random(5);
+    const std::vector<std::string> pieces = {"KEY",      "key", "K",    "EY",          "\r",
+                                             "\n",       "\n",  "\r\n", "\x00"s,       "\xE4",
+                                             "\xC3\xA4", "a",   "bb",   "\xE2\x82\xAC"};
+    for (int round = 0; round < 60; ++round) {
+        std::string content;
+        const int count =
+            std::uniform_int_distribution<int>(0, round % 3 == 0 ? 4000 : 300)(random);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 60 == 0)
+                content += Repeat('a', random() % 1500);
+            content += pieces[random() % pieces.size()];
+        }
+        const std::string path = Write(content);
+        const std::string_view everything[] = {std::string_view()};
+        const reference::Result all = reference::ScanFile(path, everything);
+        const std::size_t narrowAt = random() % (all.selected.size() + 1) + 1;
+        std::vector<reference::Piece> expected;
+        for (const reference::Piece& piece : all.selected) {
+            std::string upper = piece.text;
+            for (char& c : upper) c = charset::Upper1252(c);
+            if (expected.size() < narrowAt || upper.find("KEY") != std::string::npos)
+                expected.push_back(piece);
+        }
+        for (const ScanTuning& t : TuningsFor(content.size())) {
+            NarrowingSink sink(narrowAt);
+            dayscan::ScanDayFileTuned(path.c_str(), everything, sink, t);
+            ASSERT_EQ(sink.lines, expected)
+                << "round " << round << " path " << dayscan::PathName(t.path) << " chunk "
+                << t.chunkSize << " carry " << t.carryLimit << " narrowed at " << narrowAt
+                << "\n got\n"
+                << Describe(sink.lines) << " expected\n"
+                << Describe(expected);
+        }
     }
 }
 
@@ -501,7 +576,8 @@ TEST(DayScanFilter, EveryFilterFlagsTheSamePositions) {
         {"KEY OF SIXTY-FOUR BYTES, ANCHORED ON ITS LAST ONE AT OFFSET 63 K"},
         {"KEYS ACROSS SIXTY-FOUR BYTES ARE ANCHORED WITHIN THE FIRST SIXTY-FOUR ONLY"},
         {"P\xC4IV\xC4", "\x9F\x8E"},
-        {"???", "K?Y"}};
+        {"???", "K?Y"},
+        {">MA", "<MA", "05.03."}};
     std::mt19937 random(7);
     const std::string alphabet =
         "KEYkey \r\n\x1A\x00\xE4\xC4\x8A\x9A\x9F\xFF.053VK?\xC3\xA4\x84\xC5\xB8\xBD\xBE\xE2"s;

@@ -157,3 +157,23 @@ TEST_F(AheadTest, TodayQuietOnlyWhenThereIsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rule lines on the days ahead they fall on, shown with the day's date like a yearly entry.
+TEST_F(AheadTest, RuleLinesOnTheirDays) {
+    Write("ALMIKO.MUI",
+          " 28.12>SU    Vuodenvaihteen sunnuntai\r\n"
+          " PAAS-02     Pitk\xE4perjantai\r\n"
+          " 31.12<PE    Vuoden viimeinen perjantai\r\n");
+    const CliOutcome run = RunCliAt({"ahead", "3"}, kThursday);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "Perjantai 31.12.2027\n\nMUISTA:\n31.12. Vuoden viimeinen perjantai\n\n"
+              "Sunnuntai 02.01.2028\n\nMUISTA:\n02.01. Vuodenvaihteen sunnuntai\n\n");
+    // Good Friday 2028 is 14.4.
+    const CliOutcome easter = RunCliAt({"ahead", "1"}, FixedClock({2028, 4, 13, 4}, {8, 0, 0}));
+    EXPECT_EQ(easter.out, "Perjantai 14.04.2028\n\nMUISTA:\n14.04. Pitk\u00e4perjantai\n\n");
+}
+
+}  // namespace

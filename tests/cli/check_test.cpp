@@ -253,6 +253,21 @@ TEST_F(CheckTest, EveryFileEveryFindingInOrder) {
             "ALMIKO.SAN:2: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n");
 }
 
+// The holidays and flag days that come with the program pass the check; a fault of the file is
+// named by it, after the other files'.
+TEST_F(CheckTest, TheHolidayFileIsCheckedToo) {
+    std::filesystem::copy_file(std::filesystem::path(ALMIKO_EXAMPLES_DIR) / "ALMIKO.JUH",
+                               "ALMIKO.JUH");
+    EXPECT_EQ(Check().out, "P\u00e4iv\u00e4tiedostoissa ei ole virheit\u00e4.\n");
+    Write("ALMIKO.JUH", " 06.12.0000  Itsen\xE4isyysp\xE4iv\xE4\r\n 31.04.0000  x\r\n");
+    Write("ALMIKO.SAN", " 31.04.0000  x\r\n");
+    const Outcome run = Check();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "ALMIKO.SAN:1: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n"
+              "ALMIKO.JUH:2: 31.04. ei ole miss\u00e4\u00e4n kalenterissa\n");
+}
+
 TEST_F(CheckTest, OnlyRegularFilesAreRead) {
     // As in every view, a day file's name that is a folder or a FIFO holds no lines; the check
     // neither stops on it nor waits for a writer.

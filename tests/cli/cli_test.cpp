@@ -328,3 +328,35 @@ TEST_F(CliTest, DayFileBytesCannotDriveTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rule lines in today's view and another day's, with the day's date and no year; a search shows
+// them as they are written.
+TEST_F(CliTest, RuleLinesTodayAndOnAnotherDay) {
+    Write("ALMIKO.MUI",
+          " 01.12>KE    Joulukuun ensimm\xE4inen keskiviikko\r\n"
+          " paas+00     P\xE4\xE4si\xE4inen\r\n"
+          " 07.12.0000  Kiinte\xE4\r\n");
+    // 1.12.1994 was a Thursday, Easter Sunday 1994 3.4.
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--raw", "today"},
+         "\r\nMUISTA:\r\n07.12. Joulukuun ensimm\xE4inen keskiviikko\r\n07.12. Kiinte\xE4\r\n\r\n"},
+        {{"--raw", "day", "7.12"},
+         "\r\nMUISTA:\r\n07.12. Joulukuun ensimm\xE4inen keskiviikko\r\n07.12. Kiinte\xE4\r\n\r\n"},
+        {{"--raw", "day", "3.4"}, "\r\nMUISTA:\r\n03.04. P\xE4\xE4si\xE4inen\r\n\r\n"},
+        {{"--raw", "day", "8.12"}, "\r\n"},
+        {{"--raw", "search", "PAAS"},
+         "Etsitty : PAAS\r\n\r\nMUISTA:\r\npaas+00    P\xE4\xE4si\xE4inen\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunWith(c.args);
+        EXPECT_EQ(run.status, 0) << Joined(c.args);
+        EXPECT_EQ(run.out, c.out) << Joined(c.args);
+    }
+}
+
+}  // namespace

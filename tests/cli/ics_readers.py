@@ -8,7 +8,9 @@ import os
 import subprocess
 import sys
 import tempfile
-from datetime import date, timedelta
+from datetime import date, datetime, timedelta
+
+from dateutil.easter import easter
 
 import icalendar
 import vobject
@@ -151,12 +153,17 @@ with tempfile.TemporaryDirectory() as top:
 
     # The open export, made in two different years and imported into one calendar: the second
     # import updates the first one's events, and the yearly ones go on.
-    vdir = os.path.join(top, "open")
-    os.mkdir(vdir)
-    with open(config, "w") as f:
-        f.write("[calendars]\n[[almiko]]\npath = %s\ntype = calendar\n"
-                "[locale]\ndateformat = %%Y-%%m-%%d\nlongdateformat = %%Y-%%m-%%d\n"
-                "[default]\ndefault_calendar = almiko\n" % vdir)
+    def new_calendar(name):
+        """A fresh calendar folder, made khal's calendar."""
+        path = os.path.join(top, name)
+        os.mkdir(path)
+        with open(config, "w") as f:
+            f.write("[calendars]\n[[almiko]]\npath = %s\ntype = calendar\n"
+                    "[locale]\ndateformat = %%Y-%%m-%%d\nlongdateformat = %%Y-%%m-%%d\n"
+                    "[default]\ndefault_calendar = almiko\n" % path)
+        return path
+
+    vdir = new_calendar("open")
     for year in ("2027", "2028"):
         made = run([cli, "-d", folder, "ics"], env=faketime_env("@%s-06-01 12:00:00" % year)).stdout
         with open(ics, "wb") as f:
@@ -171,4 +178,67 @@ with tempfile.TemporaryDirectory() as top:
     if listed("2032-02-29") != ["Karkauspäivä [Nimipäivät]"] or listed("2031-03-01"):
         fail("khal: 29.02. of the open export not in leap years alone")
 
-print("ok: icalendar, vobject and khal read %d events" % len(EXPECTED))
+    # Rules for days that move: the open export from 2027, read back by each reader as the days
+    # Python's own calendar gives for the rules.
+    rules = os.path.join(top, "rules")
+    os.mkdir(rules)
+    with open(os.path.join(rules, "ALMIKO.MUI"), "wb") as f:
+        f.write((" PAAS-02     Pitkäperjantai\r\n 08.05>SU    Äitienpäivä\r\n"
+                 " 31.10>LA    Pyhäinpäivä\r\n 31.08<LA    Suomen luonnon päivä\r\n"
+                 " 25.02>LA    Helmikuun lopun lauantai\r\n").encode("cp1252"))
+    made = run([cli, "-d", rules, "ics"], env=faketime_env("@2027-01-05 12:00:00")).stdout
+
+    def weekday_from(year, month, day, weekday, step):
+        at = date(year, month, day)
+        while at.weekday() != weekday:
+            at += timedelta(days=step)
+        return at
+
+    years = range(2027, 2048)
+    wanted = {
+        "Pitkäperjantai": {easter(y) - timedelta(days=2) for y in years},
+        "Äitienpäivä": {weekday_from(y, 5, 8, 6, 1) for y in years},
+        "Pyhäinpäivä": {weekday_from(y, 10, 31, 5, 1) for y in years},
+        "Suomen luonnon päivä": {weekday_from(y, 8, 31, 5, -1) for y in years},
+        "Helmikuun lopun lauantai": {weekday_from(y, 2, 25, 5, 1) for y in years},
+    }
+    found = {}
+    for event in vobject.readOne(made.decode("utf-8")).vevent_list:
+        days = {d.date() if hasattr(d, "date") else d
+                for d in event.getrruleset().between(datetime(2027, 1, 1), datetime(2047, 12, 31),
+                                                     inc=True)}
+        found.setdefault(event.summary.value, set()).update(days)
+    if found != wanted:
+        fail("vobject: the rules' days\n%s\nexpected\n%s" % (sorted(found.items()),
+                                                              sorted(wanted.items())))
+    summaries = []
+    for event in icalendar.Calendar.from_ical(made).walk("VEVENT"):
+        summaries.append(str(event["SUMMARY"]))
+        if str(event["SUMMARY"]) == "Äitienpäivä":
+            r = event["RRULE"]
+            if (r["FREQ"], r["BYMONTH"], r["BYDAY"], r["BYMONTHDAY"]) != (
+                    ["YEARLY"], [5], ["SU"], [8, 9, 10, 11, 12, 13, 14]):
+                fail("icalendar: Mother's Day as %s" % r.to_ical())
+        if str(event["SUMMARY"]) == "Pitkäperjantai":
+            listed_dates = [d.dt for r in event["RDATE"] for d in r.dts]
+            if len(listed_dates) != len(years) or date(2047, 4, 12) not in listed_dates:
+                fail("icalendar: Good Friday's dates %s" % listed_dates)
+    # All Saints' Day in October and in November: one event for each month.
+    if sorted(summaries).count("Pyhäinpäivä") != 2 or len(summaries) != 6:
+        fail("icalendar: events %s" % summaries)
+
+    new_calendar("rule-calendar")
+    with open(ics, "wb") as f:
+        f.write(made)
+    run(khal + ["import", "--batch", "-a", "almiko", ics], env=env)
+    for day, title in (("2027-03-26", "Pitkäperjantai"), ("2046-03-23", "Pitkäperjantai"),
+                       ("2027-05-09", "Äitienpäivä"), ("2027-11-06", "Pyhäinpäivä"),
+                       ("2037-10-31", "Pyhäinpäivä"), ("2027-08-28", "Suomen luonnon päivä"),
+                       ("2028-02-26", "Helmikuun lopun lauantai"),
+                       ("2029-03-03", "Helmikuun lopun lauantai")):
+        if listed(day) != [title + " [Muista]"]:
+            fail("khal list %s of the rules: %s" % (day, listed(day)))
+    if listed("2027-10-30") or listed("2028-03-04"):
+        fail("khal: a rule on a day it does not fall on")
+
+print("ok: icalendar, vobject and khal read %d events and the rules" % len(EXPECTED))

@@ -312,17 +312,31 @@ TEST_F(IcsTest, FilesChosen) {
         const Export run = RunIcs({"ics", "--files", list});
         EXPECT_EQ(run.status, 2) << list;
         EXPECT_TRUE(run.events.empty()) << list;
-        EXPECT_NE(run.err.find("--files: p\u00e4iv\u00e4tiedosto on NIM, HIS, SYN, MUI tai SAN"),
+        EXPECT_NE(run.err.find("--files: p\u00e4iv\u00e4tiedosto on NIM, HIS, SYN, MUI, SAN tai JUH"),
                   std::string::npos)
             << list;
     }
     // An empty name is told as one, not as nothing after the list.
     for (const char* list : {"", "MUI,", ",SYN"})
-        EXPECT_NE(RunIcs({"ics", "--files", list}).err.find("SAN, ei tyhj\u00e4 nimi\n"),
+        EXPECT_NE(RunIcs({"ics", "--files", list}).err.find("JUH, ei tyhj\u00e4 nimi\n"),
                   std::string::npos)
             << list;
-    EXPECT_NE(RunIcs({"ics", "--files", "MUI,XYZ"}).err.find("SAN, ei XYZ\n"), std::string::npos);
+    EXPECT_NE(RunIcs({"ics", "--files", "MUI,XYZ"}).err.find("JUH, ei XYZ\n"), std::string::npos);
     EXPECT_EQ(RunIcs({"today", "--files", "MUI"}).status, 2);
+}
+
+// The holidays and flag days are events of their own category, first as in the views; by
+// their extension they are chosen alone.
+TEST_F(IcsTest, HolidaysComeFirstUnderTheirOwnCategory) {
+    WriteFixture();
+    const std::vector<std::string> five = RunIcs({"ics", "2027"}).events;
+    Write("ALMIKO.JUH", " 06.12.0000  Itsen\xE4isyysp\xE4iv\xE4\r\n");
+    std::vector<std::string> expected = {
+        "20271206 | Itsen\u00e4isyysp\u00e4iv\u00e4 | Juhlap\u00e4iv\u00e4t"};
+    EXPECT_EQ(RunIcs({"ics", "--files", "juh", "2027"}).events, expected);
+    expected.insert(expected.end(), five.begin(), five.end());
+    EXPECT_EQ(RunIcs({"ics", "2027"}).events, expected);
+    EXPECT_EQ(RunIcs({"ics", "--files", "MUI,JUH", "2027"}).events.front(), expected.front());
 }
 
 // Copies are counted per text, however many other lines come between them (the counter's table
@@ -399,6 +413,60 @@ TEST_F(IcsTest, TheAlmanacsOwnLinesOnlyWhenAskedFor) {
     EXPECT_EQ(all.events[1], mummo);
     // Without --files, the whole almanac as before.
     EXPECT_EQ(RunIcs({"ics"}).events.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Rules for days that move: in one year's export each of its days in that year; in the open one
+// a yearly repeat per month a weekday rule's days reach, and Easter's dates as a list.
+TEST_F(IcsTest, RulesForDaysThatMove) {
+    Write("ALMIKO.MUI",
+          " PAAS-02     Pitk\xE4perjantai\r\n"
+          " 08.05>SU    \xC4itienp\xE4iv\xE4\r\n"
+          " 31.10>LA    Pyh\xE4inp\xE4iv\xE4\r\n"
+          " 28.12>SU    Vuodenvaihde\r\n"
+          " 03.01<TO    Ennen vuodenvaihdetta\r\n");
+    const Export year = RunIcs({"ics", "2027"});
+    EXPECT_EQ(year.status, 0);
+    EXPECT_EQ(year.err, "");
+    const std::vector<std::string> inYear = {
+        "20270326 | Pitk\u00e4perjantai | Muista",
+        "20270509 | \u00c4itienp\u00e4iv\u00e4 | Muista",
+        "20271106 | Pyh\u00e4inp\u00e4iv\u00e4 | Muista",
+        // The Sunday from 28.12.2026 is 3.1.2027; the one from 28.12.2027 falls in 2028.
+        "20270103 | Vuodenvaihde | Muista",
+        // The last Thursday up to 3.1.2027 is 31.12.2026; up to 3.1.2028 it is 30.12.2027.
+        "20271230 | Ennen vuodenvaihdetta | Muista",
+    };
+    EXPECT_EQ(year.events, inYear);
+
+    const Export open = RunIcs({"ics"});
+    EXPECT_EQ(open.status, 0);
+    const std::vector<std::string> repeats = {
+        "20260403 | Pitk\u00e4perjantai | Muista",
+        "20260510 FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14;BYMONTH=5 | "
+        "\u00c4itienp\u00e4iv\u00e4 | Muista",
+        "20261031 FREQ=YEARLY;BYDAY=SA;BYMONTHDAY=31;BYMONTH=10 | Pyh\u00e4inp\u00e4iv\u00e4 | "
+        "Muista",
+        "20271106 FREQ=YEARLY;BYDAY=SA;BYMONTHDAY=1,2,3,4,5,6;BYMONTH=11 | "
+        "Pyh\u00e4inp\u00e4iv\u00e4 | Muista",
+        // 31.12.2028 is the first Sunday in December's part, 3.1.2027 the first in January's.
+        "20281231 FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=28,29,30,31;BYMONTH=12 | Vuodenvaihde | Muista",
+        "20270103 FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=1,2,3;BYMONTH=1 | Vuodenvaihde | Muista",
+        "20260101 FREQ=YEARLY;BYDAY=TH;BYMONTHDAY=1,2,3;BYMONTH=1 | Ennen vuodenvaihdetta | Muista",
+        "20261231 FREQ=YEARLY;BYDAY=TH;BYMONTHDAY=28,29,30,31;BYMONTH=12 | Ennen vuodenvaihdetta | "
+        "Muista",
+    };
+    EXPECT_EQ(open.events, repeats);
+    std::vector<std::string> uids = open.uids;
+    std::sort(uids.begin(), uids.end());
+    EXPECT_EQ(std::unique(uids.begin(), uids.end()), uids.end());
+    // The list of Easter's dates: this year and the next twenty.
+    const std::string& easterUid = open.uids.front();
+    Write("ALMIKO.MUI", " PAAS-02     Pitk\xE4perjantai\r\n");
+    EXPECT_EQ(RunIcs({"ics"}).uids.front(), easterUid);
 }
 
 }  // namespace

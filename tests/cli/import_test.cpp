@@ -298,7 +298,7 @@ TEST_F(ImportTest, ToPutsTheLinesInTheChosenDayFile) {
 
     const CliOutcome unknown = ImportTo("JUHLA", "kontaktit.vcf");
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("--to: päivätiedosto on NIM, HIS, SYN, MUI tai SAN, ei JUHLA"),
+    EXPECT_NE(unknown.err.find("--to: päivätiedosto on NIM, HIS, SYN, MUI, SAN tai JUH, ei JUHLA"),
               std::string::npos)
         << unknown.err;
 }

@@ -21,7 +21,8 @@ DEADLINE = 60  # seconds: the longest any state may take to come about on a load
 
 FULL = {  # Thursday 24.12.2026
     "ALMIKO.MUI": " 24.12.0000  Joulukinkku uuniin & <b>kynttil\u00e4t</b>\r\n"
-                  " 00.00.VVV4  Kuntosali\r\n 00.00.KK24  Vuokra\r\n 25.12.0000  Ei t\u00e4n\u00e4\u00e4n\r\n",
+                  " 00.00.VVV4  Kuntosali\r\n 00.00.KK24  Vuokra\r\n 25.12.0000  Ei t\u00e4n\u00e4\u00e4n\r\n"
+                  " 20.12>TO    Joulun torstai\r\n PAAS-02     Ei jouluna\r\n",
     # The almanac's birthday first in the file, as the shipped sample has it: the user's own goes
     # first in the notification, and each shows its age.
     "ALMIKO.SYN": " 24.12.1818  James Prescott Joule, englantilainen fyysikko.\r\n"
@@ -34,8 +35,23 @@ EMPTY = {
     "ALMIKO.MUI": " 25.12.0000  Joulup\u00e4iv\u00e4\r\n 00.00.VVV5  Perjantai\r\n",
     "ALMIKO.HIS": " 24.12.1914  Joulurauha\r\n",
 }
+# The holidays and flag days after the user's own reminders, by date and by rule (Midsummer Day
+# 2027 is 26.6.); a day with a holiday alone is worth a notification too.
+HOLIDAYS = {
+    "ALMIKO.JUH": " 20.06>LA    Juhannusp\u00e4iv\u00e4. Liputusp\u00e4iv\u00e4.\r\n"
+                  " 06.12.0000  Itsen\u00e4isyysp\u00e4iv\u00e4\r\n",
+    "ALMIKO.MUI": " 26.06.0000  Sauna\r\n",
+    "ALMIKO.NIM": " 26.06.0000  Jaakko\r\n",
+}
+HOLIDAY_BODIES = {
+    "2027-06-26": "MUISTA:\n26.06. Sauna\n\nJUHLA- JA LIPUTUSP\u00c4IV\u00c4T:\n"
+                  "26.06. Juhannusp\u00e4iv\u00e4. Liputusp\u00e4iv\u00e4.\n\n"
+                  "NIMIP\u00c4IV\u00c4\u00c4NS\u00c4 VIETT\u00c4\u00c4:\n26.06. Jaakko",
+    "2026-12-06": "JUHLA- JA LIPUTUSP\u00c4IV\u00c4T:\n06.12. Itsen\u00e4isyysp\u00e4iv\u00e4",
+}
 SUMMARY = "T\u00e4n\u00e4\u00e4n on Torstai 24.12.2026"
-BODY = ("MUISTA:\n24.12. Joulukinkku uuniin & <b>kynttil\u00e4t</b>\n Kuntosali\n Vuokra\n\n"
+BODY = ("MUISTA:\n24.12. Joulukinkku uuniin & <b>kynttil\u00e4t</b>\n Kuntosali\n Vuokra\n"
+        "24.12. Joulun torstai\n\n"
         "SYNTYM\u00c4P\u00c4IV\u00c4T:\n24.12.1950 Matti Meik\u00e4l\u00e4inen 76 v.\n"
         "24.12. Ei vuotta\n"
         "24.12.1818 James Prescott Joule, englantilainen fyysikko. 208 v.\n\n"
@@ -80,6 +96,7 @@ def write_folder(top, name, files):
 with tempfile.TemporaryDirectory() as top:
     full = write_folder(top, "full", FULL)
     empty = write_folder(top, "empty", EMPTY)
+    holidays = write_folder(top, "holidays", HOLIDAYS)
     bus_daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                                   stdout=subprocess.PIPE, text=True)
     mock = None
@@ -180,6 +197,13 @@ with tempfile.TemporaryDirectory() as top:
         check("notifications posted, plain server", len(calls), 1)
         if calls:
             check("plain body", str(calls[0][2][4]), BODY)
+        for day, body in HOLIDAY_BODIES.items():
+            log.ClearCalls()
+            check("holidays on " + day, notify(holidays, day=day), (0, "", ""))
+            calls = notify_calls(log)
+            check("holiday notifications on " + day, len(calls), 1)
+            if calls:
+                check("holiday body on " + day, str(calls[0][2][4]), body)
         stop_mock(mock)
         mock = None
 

@@ -614,6 +614,25 @@ password = "{PASSWORD}"
                             env=dict(environment, HOME=top), timeout=120)
     check(result.returncode == 0 and "ajan tasalla" in result.stdout,
           "~/ in Salasanakomento: %r %r" % (result.stdout, result.stderr))
+    # Rules for days that move go as the other entries do: a weekday rule a yearly repeat, an
+    # Easter rule its list of dates.
+    settings(server.url(), files="MUI,SYN")
+    day_files(" 08.05>SU    Äitienpäivä\r\n PAAS-02     Pitkäperjantai\r\n")
+    result = sync()
+    check(result.returncode == 0 and "2 lisätty" in result.stdout,
+          "sync of the rules: %r %r" % (result.stdout, result.stderr))
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout,
+          "a second sync of the rules: %r %r" % (result.stdout, result.stderr))
+    events = mirror()
+    if "Äitienpäivä" in events and "Pitkäperjantai" in events:
+        check(shown(events["Äitienpäivä"])[1] ==
+              "FREQ=YEARLY;BYDAY=SU;BYMONTHDAY=8,9,10,11,12,13,14;BYMONTH=5",
+              "a weekday rule: %s" % (shown(events["Äitienpäivä"]),))
+        dates = [d.dt for r in events["Pitkäperjantai"]["RDATE"] for d in r.dts]
+        check(len(dates) == 21 and dates[0].year == year, "an Easter rule's dates: %s" % dates)
+    else:
+        check(False, "the rules on the server: %s" % sorted(events))
     server.stop()
 
     # The server over TLS with a certificate of its own, trusted through Varmenteet.

@@ -2,8 +2,9 @@
 # End-to-end runs of the first start, as a new user meets it: the desktop entry's command line in
 # an empty home, from a launcher whose working folder holds day files of its own. The window
 # shows the almanac files' entries for today from the user's new folder, which holds the name
-# days, history, birthdays and words of the day (as UTF-8 with LF line ends) but no reminders;
-# the About box names it; a second start keeps the folder as the user left it. Screenshots in tests/e2e/shots/first-start/.
+# days, history, birthdays, words of the day and the holidays (as UTF-8 with LF line ends) but no
+# reminders; the About box names it; a second start keeps the folder as the user left it, the
+# holidays removed included; a folder made by an earlier version gets the holidays once. Screenshots in tests/e2e/shots/first-start/.
 #   tests/e2e/first-start.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 e2e_script first-start "$@"
@@ -32,7 +33,7 @@ almiko_env=(HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME="$home/.config")
 step "first start from the desktop entry ($exec_line) in an empty home"
 expected_days=$work/expected-days
 mkdir -p "$expected_days"
-cp "$top"/examples/ALMIKO.{NIM,HIS,SYN,SAN} "$expected_days/"
+cp "$top"/examples/ALMIKO.{NIM,HIS,SYN,SAN,JUH} "$expected_days/"
 expected_view "$work/first-view" "$expected_days" "$sample_time" today
 grep -q . "$work/first-view" || fail "the sample files give no view for $sample_time"
 start_almiko "$launcher" "$sample_time" "${entry_arguments[@]}"
@@ -42,12 +43,12 @@ shot "$main" "$shots/first-start.png"
 step "the user's own folder was made, readable by its owner only, without the reminders"
 [ -d "$user_folder" ] || fail "$user_folder was not made"
 [ "$(stat -c %a "$user_folder")" = 700 ] || fail "$user_folder has mode $(stat -c %a "$user_folder")"
-[ "$(cd "$user_folder" && echo *)" = "ALMIKO.HIS ALMIKO.NIM ALMIKO.SAN ALMIKO.SYN" ] ||
+[ "$(cd "$user_folder" && echo *)" = "ALMIKO.HIS ALMIKO.JUH ALMIKO.NIM ALMIKO.SAN ALMIKO.SYN" ] ||
     fail "$user_folder holds $(cd "$user_folder" && echo *)"
 [ ! -e "$home/.local/share/.almiko.new" ] || fail "the folder's build was left beside it"
 
 step "the copies are UTF-8 with LF line ends, as Linux tools read them"
-for name in NIM HIS SYN SAN; do
+for name in NIM HIS SYN SAN JUH; do
     copy=$user_folder/ALMIKO.$name
     iconv -f UTF-8 -t UTF-8 "$copy" >/dev/null 2>&1 || fail "ALMIKO.$name is not UTF-8"
     ! grep -q $'\r' "$copy" || fail "ALMIKO.$name has CR line ends"
@@ -86,11 +87,11 @@ rm "$user_folder/ALMIKO.HLP"
 stop_almiko
 
 # =====================================================================================
-step "second start: the folder stays as the user left it"
-rm "$user_folder/ALMIKO.SAN"
+step "second start: the folder stays as the user left it, without the holidays removed"
+rm "$user_folder/ALMIKO.SAN" "$user_folder/ALMIKO.JUH"
 day_file "$user_folder/ALMIKO.MUI" '\n' ' 06.12.0000  Oma muistettava.'
 (cd "$user_folder" && ls -l --time-style=+%s.%N) >"$work/left"
-cp "$user_folder"/ALMIKO.* "$expected_days/" && rm "$expected_days/ALMIKO.SAN"
+cp "$user_folder"/ALMIKO.* "$expected_days/" && rm "$expected_days"/ALMIKO.{SAN,JUH}
 expected_view "$work/second-view" "$expected_days" "$sample_time" today
 start_almiko "$launcher" "$sample_time" "${entry_arguments[@]}"
 check_day_text "$work/second-view" "the view of the folder as the user left it"
@@ -98,6 +99,30 @@ grep -q "Oma muistettava" "$work/shown" || fail "the user's own reminder is not 
 stop_almiko
 (cd "$user_folder" && ls -l --time-style=+%s.%N) >"$work/after"
 cmp -s "$work/left" "$work/after" || fail "the folder changed: $(diff "$work/left" "$work/after" || true)"
+
+step "a folder made by an earlier version gets the holidays at the next start, once"
+older_home=$work/older-home
+older_folder=$older_home/.local/share/almiko
+mkdir -p "$older_folder"
+chmod 700 "$older_folder"
+for name in NIM HIS SYN SAN; do
+    iconv -f WINDOWS-1252 -t UTF-8 "$top/examples/ALMIKO.$name" | tr -d '\r' >"$older_folder/ALMIKO.$name"
+done
+mkdir -p "$work/older-expected"
+cp "$top"/examples/ALMIKO.{NIM,HIS,SYN,SAN,JUH} "$work/older-expected/"
+expected_view "$work/older-view" "$work/older-expected" "$sample_time" today
+almiko_env=(HOME="$older_home" XDG_DATA_HOME= XDG_CONFIG_HOME="$older_home/.config")
+start_almiko "$launcher" "$sample_time" "${entry_arguments[@]}"
+check_day_text "$work/older-view" "the earlier folder's view with the holidays first"
+grep -q "^JUHLA- JA LIPUTUSPÄIVÄT:" "$work/shown" || fail "no holiday heading on 6.12."
+stop_almiko
+iconv -f WINDOWS-1252 -t UTF-8 "$top/examples/ALMIKO.JUH" | tr -d '\r' | cmp -s - "$older_folder/ALMIKO.JUH" ||
+    fail "the earlier folder's ALMIKO.JUH is not the sample in UTF-8"
+rm "$older_folder/ALMIKO.JUH"
+start_almiko "$launcher" "$sample_time" "${entry_arguments[@]}"
+stop_almiko
+[ ! -e "$older_folder/ALMIKO.JUH" ] || fail "the holidays the user removed came back"
+almiko_env=(HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME="$home/.config")
 
 step "the command-line program only reads: in another empty home it makes nothing"
 other_home=$work/other-home

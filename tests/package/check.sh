@@ -44,6 +44,7 @@ expected=(
     ./usr/share/bash-completion/completions/almiko-cli
     ./usr/share/doc/almiko/copyright ./usr/share/doc/almiko/changelog.gz
     ./usr/share/almiko/ALMIKO.HLP ./usr/share/almiko/examples/ALMIKO.NIM
+    ./usr/share/almiko/examples/ALMIKO.JUH
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/almiko.png")
@@ -112,6 +113,12 @@ out=$("$root/usr/bin/almiko" --version) || fail "almiko --version failed"
 out=$(cd "$root/usr/share/almiko/examples" && "$root/usr/bin/almiko-cli" today) ||
     fail "almiko-cli today failed"
 grep -q "^Tänään on : " <<<"$out" || fail "almiko-cli today: $out"
+# The holidays and flag days come with the samples, first in the day's view.
+out=$("$root/usr/bin/almiko-cli" -d "$root/usr/share/almiko/examples" day 6.12) ||
+    fail "almiko-cli day 6.12 failed"
+[ "$(sed -n 3,4p <<<"$out")" = "JUHLA- JA LIPUTUSPÄIVÄT:
+06.12. Itsenäisyyspäivä. Kansallinen juhlapäivä ja virallinen liputuspäivä." ] ||
+    fail "almiko-cli day 6.12 does not begin with Independence Day: $out"
 # A heavy command runs its own program from libexec.
 out=$(cd "$root/usr/share/almiko/examples" && "$root/usr/bin/almiko-cli" ics 2026 2>/dev/null) ||
     fail "almiko-cli ics failed"
@@ -133,7 +140,7 @@ completion_table=(
     "almiko-cli notify --a|--autostart --at"
     "almiko-cli notify --autostart |on off"
     "almiko-cli ics --f|--folder --files"
-    "almiko-cli ics --files |NIM HIS SYN MUI SAN"
+    "almiko-cli ics --files |JUH NIM HIS SYN MUI SAN"
     "almiko-cli ics --files MUI,S|MUI,SYN MUI,SAN"
     "almiko-cli -- |today day search clock ahead notify ics check sync import"
     "almiko-cli search -- -x|"

@@ -68,6 +68,22 @@ TEST_F(FollowTest, AChosenDayStaysThatDay) {
         << "no weekly or monthly entries on a chosen day";
 }
 
+// The holidays and flag days stand first in the window, a day's by its date or by a rule; the
+// view follows their file as it does the others, and without it is the five files' view.
+TEST_F(FollowTest, TheHolidaysComeFirstAndTheirFileIsFollowed) {
+    WriteFile("ALMIKO.JUH", " 07.12.0000  Juhla. Liputusp\xE4iv\xE4.\r\n 08.12>TO    Torstai\r\n");
+    const std::string heading = "\r\nJUHLA- JA LIPUTUSP\xC4IV\xC4T:\r\n";
+    Start();
+    EXPECT_EQ(Text(ID_DAYTEXT), heading + "07.12. Juhla. Liputusp\xE4iv\xE4.\r\n" + kTodayText);
+    AnswerInputBox("8,12", IDOK);
+    Command(ID_SHOWDATE);
+    EXPECT_EQ(Text(ID_DAYTEXT), heading + "08.12. Torstai\r\n" + kChosenDayText)
+        << "Thursday 8.12.1994 is the Thursday on or after 8.12.";
+    std::filesystem::remove("ALMIKO.JUH");
+    ASSERT_TRUE(platform::WaitFor([&] { return Text(ID_DAYTEXT) == kChosenDayText; }))
+        << Text(ID_DAYTEXT);
+}
+
 // A search runs again; a search word refused since then changes nothing of that.
 TEST_F(FollowTest, ASearchRunsAgain) {
     Start();

@@ -447,6 +447,10 @@ CalDavResult CalDavClient::Perform(Request& request) {
         char* where = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &where) == CURLE_OK && where)
             request.finalUrl = where;
+        curl_header* etag = nullptr;
+        if (curl_easy_header(curl, "ETag", 0, CURLH_HEADER, -1, &etag) == CURLHE_OK &&
+            etag->value != nullptr)
+            result.etag = etag->value;
     }
     return result;
 }

@@ -31,6 +31,7 @@ struct CalDavResult {
     CalDavOutcome outcome = CalDavOutcome::Done;
     long status = 0;     // the HTTP status, when there was an answer
     std::string detail;  // libcurl's or the parser's words where they add to the outcome
+    std::string etag;    // the ETag header of the answer (a PUT's new version), when it had one
 };
 
 // Whether another run may well succeed where this request failed: the network, the server's

@@ -47,12 +47,19 @@ constexpr OptionRow kOptions[] = {
     {{"--to", {}, true},
      "--to TIEDOSTO",
      "import: kaikki rivit tähän päivätiedostoon, esimerkiksi NIM"_ansi},
+    {{"--pull-deletes"},
+     "--pull-deletes",
+     "sync: palvelimelta poistetun tapahtuman rivi poistetaan päivätiedostosta"_ansi},
+    {{"--with-almanac"},
+     "--with-almanac",
+     "sync, ics --files: myös almanakan omat rivit, ei vain omat lisäykset"_ansi},
     {{"--version"}, "--version", "ohjelman versio"},
 };
 
 constexpr std::string_view kNotifyOptions[] = {"--autostart", "--at", "--once"};
-constexpr std::string_view kIcsOptions[] = {"--files"};
-constexpr std::string_view kSyncOptions[] = {"--dry-run", "--calendars"};
+constexpr std::string_view kIcsOptions[] = {"--files", "--with-almanac"};
+constexpr std::string_view kSyncOptions[] = {"--dry-run", "--calendars", "--pull-deletes",
+                                             "--with-almanac"};
 constexpr std::string_view kImportOptions[] = {"--dry-run", "--to"};
 
 constexpr Command kCommands[] = {

@@ -14,6 +14,7 @@
 #include "almanac/dayline.h"
 #include "almanac/dayscan.h"
 #include "almanac/daytext.h"
+#include "almanac/shipped_lines.h"
 #include "calendar/calendar_event.h"
 #include "calendar/ics_export.h"
 #include "charset/literal.h"
@@ -21,6 +22,7 @@
 #include "cli/commands.h"
 #include "files/read.h"
 #include "options/options.h"
+#include "system/data_folders.h"
 
 namespace cli {
 namespace {
@@ -92,8 +94,13 @@ class Notes {
 class FileExport final : public almanac::SelectedLineSink {
   public:
     FileExport(const Context& context, std::size_t file, const calendar::IcsExport& exporter,
-               const calendar::Span& span)
-        : context_(context), file_(file), exporter_(exporter), span_(span), notes_(context, file) {}
+               const calendar::Span& span, const almanac::ShippedLines& shipped)
+        : context_(context),
+          file_(file),
+          exporter_(exporter),
+          span_(span),
+          shipped_(shipped),
+          notes_(context, file) {}
 
     bool SelectedLine(std::string_view line, int countedLength) override {
         const int number = line_;
@@ -118,6 +125,10 @@ class FileExport final : public almanac::SelectedLineSink {
         // The same line written twice is two entries: each copy is told apart by its place
         // among the copies, which lines added or removed elsewhere do not change.
         const calendar::Entry entry{file_, line, copies_.Next(line)};
+        // The almanac's own lines are left out; the copies are counted over every line, so that
+        // a user's line has the same UID either way.
+        if (shipped_.Holds(line))
+            return true;
         events_.clear();
         const std::vector<calendar::LeftOut> leftOut = exporter_.AppendEvents(entry, events_);
         context_.out << events_;
@@ -145,6 +156,7 @@ class FileExport final : public almanac::SelectedLineSink {
     std::size_t file_;
     const calendar::IcsExport& exporter_;
     const calendar::Span& span_;
+    const almanac::ShippedLines& shipped_;
     Notes notes_;
     std::string events_;
     calendar::CopyCounter copies_;
@@ -166,6 +178,11 @@ bool ParseYear(std::string_view text, int& year) {
 int Ics(const Context& context, std::span<const std::string> operands) {
     std::vector<std::size_t> files(std::begin(almanac::kEveryDayFile),
                                    std::end(almanac::kEveryDayFile));
+    // Files chosen for a calendar of one's own take the user's own lines of the almanac files,
+    // not the almanac's, unless asked for all.
+    const std::string samples = context.line.Has("--files") && !context.line.Has("--with-almanac")
+                                    ? platform::SampleFolder()
+                                    : std::string();
     if (context.line.Has("--files")) {
         std::string unknown;
         auto chosen = almanac::ParseDayFileList(context.line.Value("--files"), &unknown);
@@ -189,7 +206,9 @@ int Ics(const Context& context, std::span<const std::string> operands) {
     context.out << exporter.Head();
     const std::string_view everyLine[] = {std::string_view()};
     for (const std::size_t file : files) {
-        FileExport sink(context, file, exporter, span);
+        const almanac::ShippedLines shipped =
+            almanac::ShippedLines::Read(samples, almanac::DayFileTable[file]);
+        FileExport sink(context, file, exporter, span, shipped);
         const std::string path = almanac::DayFilePath(context.folder, almanac::DayFileTable[file]);
         // A file that is there but may not be read: none of its entries is in the export.
         if (almanac::ScanDayFile(path.c_str(), everyLine, sink) == almanac::ScanOutcome::Missing &&

@@ -2,6 +2,7 @@
 // when asked, at most once a day with --once, as the autostart entry and the timer run it.
 #include <libnotify/notify.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "files/folders.h"
 #include "files/read.h"
 #include "options/options.h"
+#include "system/data_folders.h"
 
 namespace cli {
 namespace {
@@ -30,6 +32,8 @@ namespace {
 constexpr const char* kApplication = "Almiko";
 constexpr const char* kIcon = "almiko";
 constexpr std::string_view kDefaultTime = "08:00";
+
+constexpr std::size_t kBirthdayFile = almanac::IndexOf(almanac::DayFileKind::Birthdays);
 
 // What the notification holds, in this order: the user's own reminders first, then a holiday or
 // a flag day (the flag to raise).
@@ -49,6 +53,59 @@ constexpr auto kServiceDeadline = std::chrono::seconds(8);
 // The day the reminder was last posted, "YYYY-MM-DD", in the user's state folder.
 constexpr const char* kStampName = "notified";
 constexpr std::size_t kStampLimit = 64;
+
+// The birthdays' lines of a composed view (Windows-1252, CR LF), each without its line end.
+std::vector<std::string> SectionLines(std::string_view view, std::string_view heading,
+                                      std::size_t* begin = nullptr, std::size_t* end = nullptr) {
+    std::vector<std::string> lines;
+    const std::string start = "\r\n" + std::string(heading) + "\r\n";
+    const std::size_t at = view.find(start);
+    if (at == std::string_view::npos)
+        return lines;
+    std::size_t from = at + start.size();
+    if (begin != nullptr)
+        *begin = from;
+    while (from < view.size()) {
+        const std::size_t lineEnd = std::min(view.find("\r\n", from), view.size());
+        if (lineEnd == from)
+            break;
+        lines.emplace_back(view.substr(from, lineEnd - from));
+        from = std::min(lineEnd + 2, view.size());
+    }
+    if (end != nullptr)
+        *end = from;
+    return lines;
+}
+
+// The age a birthday line with its year ("dd.mm.yyyy …") gives today, as " 37 v.".
+std::string AgeText(std::string_view line, int year) {
+    if (line.size() < 10 || line[2] != '.' || line[5] != '.')
+        return {};
+    int born = 0;
+    for (const char c : line.substr(6, 4)) {
+        if (c < '0' || c > '9')
+            return {};
+        born = born * 10 + (c - '0');
+    }
+    return born > 0 && born <= year ? " " + std::to_string(year - born) + " v." : std::string();
+}
+
+// Today's birthdays with the user's own first and those the almanac ships after them, each with
+// its age when it has a year.
+std::string OwnBirthdaysFirst(std::string view, std::string_view sampleView, int year) {
+    const std::string_view heading = almanac::DayFileTable[kBirthdayFile].heading;
+    std::size_t begin = 0, end = 0;
+    const std::vector<std::string> lines = SectionLines(view, heading, &begin, &end);
+    if (lines.empty())
+        return view;
+    const std::vector<std::string> shipped = SectionLines(sampleView, heading);
+    std::string own, almanacs;
+    for (const std::string& line : lines) {
+        const bool fromAlmanac = std::find(shipped.begin(), shipped.end(), line) != shipped.end();
+        (fromAlmanac ? almanacs : own) += line + AgeText(line, year) + "\r\n";
+    }
+    return view.replace(begin, end - begin, own + almanacs);
+}
 
 // The text of today's view without its empty first and last lines, UTF-8 with line feeds.
 std::string BodyText(std::string_view view1252) {
@@ -163,13 +220,20 @@ int Post(const Context& context, bool once) {
     if (!almanac::HoldsEntries(views[0]))
         return kSuccess;
 
+    // The almanac's birthdays of the day, as the shipped sample shows them.
+    const std::string samples = platform::SampleFolder();
+    const std::size_t birthdays[] = {kBirthdayFile};
+    const std::string sampleView =
+        samples.empty() ? std::string() : almanac::ComposeTodayViews(samples, days, birthdays)[0];
+    const std::string body = OwnBirthdaysFirst(views[0], sampleView, today.year);
+
     std::string longDate;
     almanac::FormatDate(context.clock, longDate, almanac::DateKind::LongDate);
     const std::string summary = TerminalText(std::string(kTodayIs) + longDate);
     bool shown = false;
     {
         const Deadline deadline(context, kServiceDeadline);
-        shown = Show(summary, BodyText(views[0]));
+        shown = Show(summary, BodyText(body));
     }
     if (!shown) {
         context.err << TerminalText(kNoService);

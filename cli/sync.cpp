@@ -1,43 +1,36 @@
-// sync: the day files as a calendar on the user's CalDAV server. The server's events are listed
-// first; then Almiko's own events are put where an entry is new or shows otherwise now, and
-// deleted where their entry is gone. Every write is conditional on the version listed, so that
-// nothing the user changed meanwhile is overwritten, and events that are not Almiko's are never
-// written at all. A run that fails part way leaves a calendar the next run completes.
-#include <libical/ical.h>
-
-#include <map>
+// sync: the day files as a calendar on the user's CalDAV server, both ways for Almiko's own events.
+// The server's events are listed first and the plan worked out (calendar/sync_plan.h); then the
+// lines the server's edits change are written into the day files, and Almiko's events put where
+// an entry is new or shows otherwise now, and deleted where their entry is gone. Every write is
+// conditional on the version listed, so that nothing the user changed meanwhile is overwritten,
+// and events that are not Almiko's are never written at all. What sync wrote is kept in the
+// user's state folder, so that the next run tells an edit made elsewhere from its own. A run that
+// fails part way leaves a calendar the next run completes.
 #include <string>
 #include <vector>
 
 #include "almanac/dayfiles.h"
+#include "almanac/dayfolder.h"
 #include "calendar/caldav.h"
+#include "calendar/calendar_event.h"
 #include "calendar/sync_events.h"
+#include "calendar/sync_plan.h"
 #include "calendar/sync_settings.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "files/atomic_write.h"
+#include "files/folders.h"
+#include "files/read.h"
 #include "options/options.h"
+#include "system/data_folders.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kProgram = "almiko-cli sync: ";
 
-enum class Change { Add, Update, Remove };
-
-struct PlannedChange {
-    Change change;
-    std::string url;
-    std::string etag;                   // of the server's version; empty for a new event
-    const calendar::EntryEvent* event;  // what goes there; null for a removal
-    std::string summary;                // for the dry run's lines
-};
-
-struct ServerEvent {
-    std::string url;
-    std::string etag;
-    std::string summary;
-    bool showsWanted = false;
-};
+// A day file or the kept state larger than this is not read whole.
+constexpr std::size_t kFileLimit = 256u << 20;
 
 std::string Described(const calendar::CalDavResult& result, const std::string& url) {
     const std::string where = options::ArgumentForMessage(url);
@@ -130,45 +123,80 @@ int CheckEventCalendar(const Context& context, calendar::CalDavClient& client,
     return kRefused;
 }
 
-const char* Doing(Change change) {
-    switch (change) {
-        case Change::Add:
+const char* Doing(calendar::WriteKind kind) {
+    switch (kind) {
+        case calendar::WriteKind::Add:
             return "tapahtuman lisäys";
-        case Change::Update:
+        case calendar::WriteKind::Update:
             return "tapahtuman muutos";
-        case Change::Remove:
+        case calendar::WriteKind::Remove:
             break;
     }
     return "tapahtuman poisto";
 }
 
-// Almiko's own events on the server by UID; a second copy of one is no longer wanted.
-std::map<std::string, ServerEvent> OwnEvents(
-    const std::vector<calendar::RemoteResource>& resources, std::vector<ServerEvent>& extraCopies,
-    const std::map<std::string, const calendar::EntryEvent*>& wanted) {
-    std::map<std::string, ServerEvent> own;
-    for (const calendar::RemoteResource& resource : resources) {
-        icalcomponent* object = icalparser_parse_string(resource.data.c_str());
-        if (object == nullptr)
-            continue;
-        icalcomponent* vevent =
-            icalcomponent_isa(object) == ICAL_VEVENT_COMPONENT
-                ? object
-                : icalcomponent_get_first_component(object, ICAL_VEVENT_COMPONENT);
-        // An object holding anything besides one event of ours is the user's, whatever it says.
-        if (vevent != nullptr && calendar::IsAlmikoEvent(vevent) &&
-            (vevent == object || icalcomponent_count_components(object, ICAL_ANY_COMPONENT) == 1)) {
-            const std::string uid = icalcomponent_get_uid(vevent);
-            const char* summary = icalcomponent_get_summary(vevent);
-            ServerEvent event{resource.url, resource.etag, summary != nullptr ? summary : ""};
-            const auto want = wanted.find(uid);
-            event.showsWanted = want != wanted.end() && calendar::ShowsSame(vevent, *want->second);
-            if (!own.emplace(uid, event).second)
-                extraCopies.push_back(std::move(event));
-        }
-        icalcomponent_free(object);
+const char* Why(calendar::NameReason reason) {
+    switch (reason) {
+        case calendar::NameReason::BothChanged:
+            return "muutettu sekä päivätiedostossa että palvelimella; päivätiedoston versio jäi: ";
+        case calendar::NameReason::CannotPull:
+            return "palvelimella tehtyä muutosta ei voi kirjoittaa päivätiedoston riville; "
+                   "päivätiedoston versio palautettiin: ";
+        case calendar::NameReason::DeletedOnServer:
+            return "poistettu palvelimelta; palautettiin (--pull-deletes poistaisi rivin): ";
+        case calendar::NameReason::NotOwnWhole:
+            break;
     }
-    return own;
+    return "jätettiin koskematta, koska samassa kohteessa on muutakin: ";
+}
+
+// What sync kept of its last run for this calendar: a file per calendar URL.
+std::string StatePath(const std::string& url) {
+    const std::string state = files::XdgFolder(files::XdgKind::State);
+    if (state.empty())
+        return {};
+    char name[40];
+    std::snprintf(name, sizeof name, "sync-%016llx",
+                  static_cast<unsigned long long>(calendar::StableHash(url)));
+    return state + "/almiko/" + name;
+}
+
+calendar::SyncState ReadState(const std::string& path) {
+    const std::optional<files::FileStart> text =
+        path.empty() ? std::nullopt : files::ReadRegularFile(path, kFileLimit);
+    return text && !text->cut ? calendar::ParseSyncState(text->bytes) : calendar::SyncState();
+}
+
+bool WriteState(const std::string& path, const calendar::SyncState& state) {
+    return !path.empty() && files::MakePrivateFolder(files::FolderOf(path)) &&
+           files::WriteFileAtomically(path, calendar::FormatSyncState(state));
+}
+
+// Writes the pulled lines into their day files; false, with the file named, when one cannot be
+// read or written, or changed since it was read.
+bool WritePulls(const Context& context, const std::vector<calendar::PlannedPull>& pulls,
+                std::string& failed) {
+    std::map<std::size_t, std::vector<const calendar::PlannedPull*>> byFile;
+    for (const calendar::PlannedPull& pull : pulls) byFile[pull.file].push_back(&pull);
+    for (const auto& [file, ofFile] : byFile) {
+        const std::string path = almanac::DayFilePath(context.folder, almanac::DayFileTable[file]);
+        failed = almanac::DayFileTable[file].fileName;
+        // A day file that is a link is written where it leads, so that the link stays.
+        char* real = realpath(path.c_str(), nullptr);
+        const std::string target = real != nullptr ? real : path;
+        std::free(real);
+        const std::optional<files::FileStart> bytes = files::ReadRegularFile(target, kFileLimit);
+        std::string replaced;
+        if (!bytes || bytes->cut || !calendar::ReplaceLines(bytes->bytes, ofFile, replaced) ||
+            !files::WriteFileAtomically(target, replaced))
+            return false;
+    }
+    failed.clear();
+    return true;
+}
+
+std::string FileOf(std::size_t file) {
+    return almanac::DayFileTable[file].fileName;
 }
 
 // sync --calendars: the calendars the URL's server has for the user.
@@ -191,12 +219,6 @@ int ListCalendars(const Context& context, const calendar::CalendarSettings& sett
     return kSuccess;
 }
 
-std::string ResourceName(const std::string& uid) {
-    std::string name;
-    for (char c : uid) name += c == '@' ? '-' : c;
-    return name + ".ics";
-}
-
 }  // namespace
 
 int Sync(const Context& context, std::span<const std::string>) {
@@ -209,30 +231,27 @@ int Sync(const Context& context, std::span<const std::string>) {
     }
     if (context.line.Has("--calendars"))
         return ListCalendars(context, settings);
-    bool found = false;
-    std::string unreadable;
-    const std::vector<calendar::EntryEvent> events = calendar::DayFileEvents(
-        context.folder, settings.files, context.clock.Today().year, context.err, found, unreadable);
+    calendar::DayFileChoice choice{
+        context.folder, settings.files, context.clock.Today().year,
+        context.line.Has("--with-almanac") ? std::string() : platform::SampleFolder()};
+    const calendar::DayFileRead read = calendar::ReadDayFileEvents(choice, context.err);
     // A file that could not be read would have its events deleted as if its entries were gone.
-    if (!unreadable.empty()) {
-        context.err << kProgram << unreadable
-                    << ": päivätiedostoa ei voitu lukea; kalenteria ei muutettu\n";
+    if (!read.unreadable.empty()) {
+        context.err << kProgram << read.unreadable << ": päivätiedostoa ei voitu lukea ("
+                    << read.why << "); kalenteria ei muutettu\n";
         return kWriteFailed;
     }
     // Without a single day file (the wrong folder, a new machine) a sync would empty the
     // calendar of every entry the day files elsewhere still hold.
-    if (!found) {
+    if (!read.found) {
         std::string names;
         for (const std::size_t file : settings.files)
-            names +=
-                (names.empty() ? "" : ", ") + std::string(almanac::DayFileTable[file].fileName);
+            names += (names.empty() ? "" : ", ") + FileOf(file);
         context.err << kProgram << names << ": ei yhtään päivätiedostoa kansiossa "
                     << options::ArgumentForMessage(context.folder.empty() ? "." : context.folder)
                     << "; kalenteria ei muutettu\n";
         return kRefused;
     }
-    std::map<std::string, const calendar::EntryEvent*> wanted;
-    for (const calendar::EntryEvent& event : events) wanted.emplace(event.uid, &event);
 
     std::string password;
     if (!calendar::RunPasswordCommand(settings.passwordCommand, password, problem)) {
@@ -255,64 +274,110 @@ int Sync(const Context& context, std::span<const std::string>) {
         return kWriteFailed;
     }
 
-    std::vector<ServerEvent> extraCopies;
-    const std::map<std::string, ServerEvent> own = OwnEvents(resources, extraCopies, wanted);
-    std::vector<PlannedChange> plan;
-    for (const calendar::EntryEvent& event : events) {
-        if (wanted.at(event.uid) != &event)
-            continue;  // the same UID twice cannot happen but for a hash collision: one goes
-        const auto there = own.find(event.uid);
-        if (there == own.end()) {
-            plan.push_back({Change::Add, client.MemberUrl(ResourceName(event.uid)), "", &event,
-                            event.summary});
-        } else if (!there->second.showsWanted) {
-            plan.push_back(
-                {Change::Update, there->second.url, there->second.etag, &event, event.summary});
-        }
+    const std::string statePath = StatePath(client.MemberUrl(""));
+    const calendar::SyncState kept = ReadState(statePath);
+    const calendar::SyncPlan plan =
+        calendar::PlanSync({.wanted = read.events,
+                            .listed = resources,
+                            .kept = &kept,
+                            .collectionUrl = client.MemberUrl(""),
+                            .fromYear = choice.fromYear,
+                            .pullDeletes = context.line.Has("--pull-deletes"),
+                            .missingFiles = read.missing});
+    if (!plan.stopFile.empty()) {
+        context.err << kProgram << plan.stopFile
+                    << ": päivätiedostoa ei ole, mutta sen tapahtumia on kalenterissa; "
+                       "kalenteria ei muutettu\n";
+        return kWriteFailed;
     }
-    for (const auto& [uid, event] : own) {
-        if (wanted.count(uid) == 0)
-            plan.push_back({Change::Remove, event.url, event.etag, nullptr, event.summary});
-    }
-    for (const ServerEvent& copy : extraCopies)
-        plan.push_back({Change::Remove, copy.url, copy.etag, nullptr, copy.summary});
+    for (const calendar::NamedEvent& named : plan.named)
+        context.out << Why(named.reason) << options::ArgumentForMessage(named.summary) << '\n';
 
     int counts[3] = {0, 0, 0};
+    int pulled = 0;
     if (dryRun) {
         constexpr const char* kWould[] = {"lisättäisiin: ", "muutettaisiin: ", "poistettaisiin: "};
-        for (const PlannedChange& change : plan) {
-            context.out << kWould[static_cast<int>(change.change)]
-                        << options::ArgumentForMessage(change.summary) << '\n';
-            ++counts[static_cast<int>(change.change)];
+        for (const calendar::PlannedPull& pull : plan.pulls) {
+            context.out << (pull.removed ? "poistettaisiin päivätiedostosta "
+                                         : "otettaisiin päivätiedostoon ")
+                        << FileOf(pull.file) << ": " << options::ArgumentForMessage(pull.summary)
+                        << '\n';
+        }
+        for (const calendar::PlannedWrite& write : plan.writes) {
+            context.out << kWould[static_cast<int>(write.kind)]
+                        << options::ArgumentForMessage(write.summary) << '\n';
+            ++counts[static_cast<int>(write.kind)];
         }
         context.out << "Kuivaharjoitus: " << counts[0] << " lisättäisiin, " << counts[1]
-                    << " muutettaisiin, " << counts[2] << " poistettaisiin; mitään ei muutettu.\n";
+                    << " muutettaisiin, " << counts[2] << " poistettaisiin, " << plan.pulls.size()
+                    << " päivätiedostoon; mitään ei muutettu.\n";
         return kSuccess;
     }
 
+    // The day files first: a server write that fails leaves them right, and the next run puts
+    // what is left.
+    calendar::SyncState next = plan.unchanged;
+    std::string failedFile;
+    if (!WritePulls(context, plan.pulls, failedFile)) {
+        context.err << kProgram << failedFile
+                    << ": päivätiedostoon ei voitu kirjoittaa palvelimen muutosta (se muuttui "
+                       "välillä tai ei ole kirjoitettavissa); mitään ei muutettu\n";
+        return kWriteFailed;
+    }
+    for (const calendar::PlannedPull& pull : plan.pulls) {
+        ++pulled;
+        if (pull.removed)
+            continue;
+        // The line's events are made again at the next run; the kept UID stays with the line.
+        const std::vector<calendar::EntryEvent> made =
+            calendar::LineEvents(pull.file, pull.newLine, 0, choice.fromYear);
+        if (made.size() == 1)
+            next[pull.uid] = {pull.url,        pull.etag, made[0].entryUid, pull.file, pull.newLine,
+                              pull.lineNumber, 0};
+    }
+    // A state that cannot be written costs the next run the knowledge of what it wrote: edits
+    // made elsewhere are then put over, as before there was a state.
+    const auto keep = [&] { WriteState(statePath, next); };
+
     int done = 0;
-    for (const PlannedChange& change : plan) {
+    const std::size_t total = plan.writes.size();
+    for (const calendar::PlannedWrite& write : plan.writes) {
         const calendar::CalDavResult result =
-            change.change == Change::Remove
-                ? client.Delete(change.url, change.etag)
-                : client.Put(change.url, calendar::CalendarObject(*change.event), change.etag);
+            write.kind == calendar::WriteKind::Remove
+                ? client.Delete(write.url, write.etag)
+                : client.Put(write.url, calendar::CalendarObject(*write.event, write.uid),
+                             write.etag);
         if (result.outcome != calendar::CalDavOutcome::Done) {
+            keep();
             // Only a failure that another run may not meet again is worth running again for.
-            context.err << kProgram << Doing(change.change)
-                        << " epäonnistui: " << Described(result, change.url) << "; muutoksista "
-                        << done << "/" << plan.size() << " tehtiin"
+            context.err << kProgram << Doing(write.kind)
+                        << " epäonnistui: " << Described(result, write.url) << "; muutoksista "
+                        << done << "/" << total << " tehtiin"
                         << (calendar::IsPassingFailure(result) ? ", aja sync uudelleen" : "")
                         << '\n';
             return kWriteFailed;
         }
-        ++counts[static_cast<int>(change.change)];
+        if (write.kind == calendar::WriteKind::Remove) {
+            next.erase(write.uid);
+        } else {
+            const calendar::EntryEvent& event = *write.event;
+            // Only an ETag the server gave for this very version tells it apart later.
+            const bool strong = !result.etag.empty() && !result.etag.starts_with("W/");
+            next[write.uid] = {write.url,  strong ? result.etag : "", event.entryUid, event.file,
+                               event.line, event.lineNumber,          event.position};
+        }
+        ++counts[static_cast<int>(write.kind)];
         ++done;
     }
-    if (plan.empty()) {
+    keep();
+    if (plan.writes.empty() && plan.pulls.empty()) {
         context.out << "Kalenteri on ajan tasalla.\n";
     } else {
         context.out << "Kalenteri päivitetty: " << counts[0] << " lisätty, " << counts[1]
-                    << " muutettu, " << counts[2] << " poistettu.\n";
+                    << " muutettu, " << counts[2] << " poistettu";
+        if (pulled > 0)
+            context.out << "; päivätiedostoihin " << pulled << " muutosta palvelimelta";
+        context.out << ".\n";
     }
     return kSuccess;
 }

@@ -30,11 +30,19 @@ bool IsFolder(const std::string& path) {
 std::vector<std::string> InstalledDataFolders() {
     std::vector<std::string> folders;
     const std::string program = ProgramFolder();
-    if (!program.empty() && IsFolder(program + "/../share/almiko"))
-        folders.push_back(program + "/../share/almiko");
+    for (const char* up : {"/../share/almiko", "/../../share/almiko"})
+        if (!program.empty() && IsFolder(program + up))
+            folders.push_back(program + up);
     if (IsFolder(ALMIKO_DATA_DIR))
         folders.push_back(ALMIKO_DATA_DIR);
     return folders;
+}
+
+std::string SampleFolder() {
+    for (const std::string& data : InstalledDataFolders())
+        if (IsFolder(data + "/examples"))
+            return data + "/examples";
+    return {};
 }
 
 }  // namespace platform

@@ -401,6 +401,21 @@ TEST_F(IcsTest, OwnYearUpToTheLast) {
               "merkint\u00e4 j\u00e4tettiin pois\n");
 }
 
+// Chosen files give the user's own lines of the almanac files: a line the shipped sample holds
+// (in the user's copy as UTF-8 with LF, as the first start writes it) goes only when asked for.
+TEST_F(IcsTest, TheAlmanacsOwnLinesOnlyWhenAskedFor) {
+    Write("ALMIKO.SYN",
+          " 24.12.1818  James Prescott Joule, englantilainen fyysikko.\n"
+          " 24.12.1950  Mummo\n");
+    const std::string mummo = "19501224 FREQ=YEARLY | Mummo (1950) | Syntym\u00e4p\u00e4iv\u00e4t";
+    EXPECT_EQ(RunIcs({"ics", "--files", "SYN"}).events, std::vector<std::string>{mummo});
+    const Export all = RunIcs({"ics", "--files", "SYN", "--with-almanac"});
+    ASSERT_EQ(all.events.size(), 2u);
+    EXPECT_EQ(all.events[1], mummo);
+    // Without --files, the whole almanac as before.
+    EXPECT_EQ(RunIcs({"ics"}).events.size(), 2u);
+}
+
 }  // namespace
 
 namespace {

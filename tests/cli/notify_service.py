@@ -23,7 +23,10 @@ FULL = {  # Thursday 24.12.2026
     "ALMIKO.MUI": " 24.12.0000  Joulukinkku uuniin & <b>kynttil\u00e4t</b>\r\n"
                   " 00.00.VVV4  Kuntosali\r\n 00.00.KK24  Vuokra\r\n 25.12.0000  Ei t\u00e4n\u00e4\u00e4n\r\n"
                   " 20.12>TO    Joulun torstai\r\n PAAS-02     Ei jouluna\r\n",
-    "ALMIKO.SYN": " 24.12.1950  Matti Meik\u00e4l\u00e4inen\r\n",
+    # The almanac's birthday first in the file, as the shipped sample has it: the user's own goes
+    # first in the notification, and each shows its age.
+    "ALMIKO.SYN": " 24.12.1818  James Prescott Joule, englantilainen fyysikko.\r\n"
+                  " 24.12.1950  Matti Meik\u00e4l\u00e4inen\r\n 24.12.0000  Ei vuotta\r\n",
     "ALMIKO.NIM": " 24.12.0000  Aatami, Eeva\r\n",
     "ALMIKO.HIS": " 24.12.1914  Joulurauha\r\n",  # history and the word of the day are no reminders
     "ALMIKO.SAN": " 24.12.0000  Sana\r\n",
@@ -49,7 +52,9 @@ HOLIDAY_BODIES = {
 SUMMARY = "T\u00e4n\u00e4\u00e4n on Torstai 24.12.2026"
 BODY = ("MUISTA:\n24.12. Joulukinkku uuniin & <b>kynttil\u00e4t</b>\n Kuntosali\n Vuokra\n"
         "24.12. Joulun torstai\n\n"
-        "SYNTYM\u00c4P\u00c4IV\u00c4T:\n24.12.1950 Matti Meik\u00e4l\u00e4inen\n\n"
+        "SYNTYM\u00c4P\u00c4IV\u00c4T:\n24.12.1950 Matti Meik\u00e4l\u00e4inen 76 v.\n"
+        "24.12. Ei vuotta\n"
+        "24.12.1818 James Prescott Joule, englantilainen fyysikko. 208 v.\n\n"
         "NIMIP\u00c4IV\u00c4\u00c4NS\u00c4 VIETT\u00c4\u00c4:\n24.12. Aatami, Eeva")
 ESCAPED = BODY.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 NO_SERVICE = ("Ty\u00f6p\u00f6yd\u00e4n ilmoituspalveluun ei saatu yhteytt\u00e4, joten muistutusta "

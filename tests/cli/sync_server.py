@@ -159,7 +159,8 @@ with tempfile.TemporaryDirectory() as top:
     os.mkdir(vdir)
     # A proxy in the environment that leads nowhere: the password goes in the clear only to the
     # local machine, never through a proxy to another, so every run must get by without it.
-    environment = dict(os.environ, XDG_CONFIG_HOME=config_home,
+    state_home = os.path.join(top, "state")
+    environment = dict(os.environ, XDG_CONFIG_HOME=config_home, XDG_STATE_HOME=state_home,
                        http_proxy=f"http://127.0.0.1:{free_port()}")
     server = Radicale(top, counting)
 
@@ -266,30 +267,115 @@ password = "{PASSWORD}"
           "second sync: %r %r" % (result.stdout, result.stderr))
     check(server_writes() == after_first, "a sync with nothing changed wrote to the server")
 
-    # One of Almiko's events edited through the other client is put back as its entry shows it,
-    # over the version the listing saw (If-Match).
-    for name in os.listdir(vdir):
-        path = os.path.join(vdir, name)
-        with open(path, "rb") as f:
-            text = f.read()
-        edited = re.sub(rb"SUMMARY:Joulu(\r?\n)", rb"SUMMARY:Joulu muualla\1", text)
-        if edited != text:
-            with open(path, "wb") as f:
-                f.write(edited)
-    check("Joulu muualla" in mirror(), "the other client's edit did not reach the server")
+    # One of Almiko's events edited through the other client: the edit comes into the day file,
+    # that line alone, in the file's encoding and line ends; nothing is written to the server.
+    def edit_on_server(pattern, replacement):
+        for name in os.listdir(vdir):
+            path = os.path.join(vdir, name)
+            with open(path, "rb") as f:
+                text = f.read()
+            edited = re.sub(pattern, replacement, text)
+            if edited != text:
+                with open(path, "wb") as f:
+                    f.write(edited)
+        mirror()
+
+    def day_file(name="ALMIKO.MUI"):
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read()
+
+    edit_on_server(rb"SUMMARY:Joulu(\r?\n)", "SUMMARY:Joulu äidillä\\1".encode())
+    check("Joulu äidillä" in mirror(), "the other client's edit did not reach the server")
+    before = server_writes()
+    result = sync("--dry-run")
+    check(result.returncode == 0 and "otettaisiin päivätiedostoon ALMIKO.MUI: Joulu äidillä"
+          in result.stdout and day_file().startswith(b" 24.12.0000  Joulu\r\n"),
+          "dry run of an edit on the server: %r %r" % (result.stdout, result.stderr))
     result = sync()
-    check(result.returncode == 0 and "0 lisätty, 1 muutettu, 0 poistettu" in result.stdout,
+    check(result.returncode == 0 and "1 muutosta palvelimelta" in result.stdout and
+          server_writes() == before,
           "sync after an edit on the server: %r %r" % (result.stdout, result.stderr))
-    # The server's own storage shows it (vdirsyncer keeps the copy it sent itself).
-    summaries = []
-    collection = os.path.join(top, "storage", "collection-root", PATH.strip("/"))
-    for name in os.listdir(collection):
-        if name.endswith(".ics"):
-            with open(os.path.join(collection, name), "rb") as f:
-                summaries += [str(e["SUMMARY"]) for e in
-                              icalendar.Calendar.from_ical(f.read()).walk("VEVENT")]
-    check(sorted(summaries) == ["Itsenäisyyspäivä (1917)", "Joulu", "Viikkopalaveri", "Vuokra"],
-          "events after an edit on the server: %s" % sorted(summaries))
+    check(day_file() == " 24.12.0000  Joulu äidillä\r\n 00.00.VVV1  Viikkopalaveri\r\n"
+          " 00.00.KK 5  Vuokra\r\n 06.12.1917  Itsenäisyyspäivä\r\n".encode("cp1252"),
+          "the day file after the pull: %r" % day_file())
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout and
+          server_writes() == before, "the run after a pull: %r" % result.stdout)
+
+    # The date moved on the phone too, in a UTF-8 day file with LF line ends.
+    with open(os.path.join(folder, "ALMIKO.MUI"), "wb") as f:
+        f.write(" 24.12.0000  Joulu äidillä\n 00.00.VVV1  Viikkopalaveri\n 00.00.KK 5  Vuokra\n"
+                " 06.12.1917  Itsenäisyyspäivä\n".encode())
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout,
+          "the same lines in UTF-8: %r %r" % (result.stdout, result.stderr))
+    edit_on_server(rb"DTSTART;VALUE=DATE:(\d{4})1206", rb"DTSTART;VALUE=DATE:\g<1>1205")
+    edit_on_server(rb"DTEND;VALUE=DATE:(\d{4})1207", rb"DTEND;VALUE=DATE:\g<1>1206")
+    before = server_writes()
+    result = sync()
+    check(result.returncode == 0 and "1 muutosta palvelimelta" in result.stdout and
+          server_writes() == before, "a date moved on the server: %r %r" % (result.stdout,
+                                                                         result.stderr))
+    check(day_file() == " 24.12.0000  Joulu äidillä\n 00.00.VVV1  Viikkopalaveri\n"
+          " 00.00.KK 5  Vuokra\n 05.12.1917  Itsenäisyyspäivä\n".encode(),
+          "the UTF-8 day file after the pull: %r" % day_file())
+
+    # Both changed: the day file wins and the event is named.
+    edit_on_server(rb"SUMMARY:Viikkopalaveri", rb"SUMMARY:Viikkopalaveri puhelimessa")
+    with open(os.path.join(folder, "ALMIKO.MUI"), "wb") as f:
+        f.write(" 24.12.0000  Joulu äidillä\n 00.00.VVV1  Viikkopalaveri kotona\n"
+                " 00.00.KK 5  Vuokra\n 05.12.1917  Itsenäisyyspäivä\n".encode())
+    result = sync()
+    check(result.returncode == 0 and "0 lisätty, 1 muutettu, 0 poistettu" in result.stdout and
+          "päivätiedoston versio jäi: Viikkopalaveri kotona" in result.stdout,
+          "both changed: %r %r" % (result.stdout, result.stderr))
+    events = mirror()
+    check("Viikkopalaveri kotona" in events and "Viikkopalaveri puhelimessa" not in events,
+          "events after both changed: %s" % sorted(events))
+
+    # Deleted on the server: put back and named; with --pull-deletes its line goes.
+    def delete_on_server(summary):
+        for name in os.listdir(vdir):
+            with open(os.path.join(vdir, name), "rb") as f:
+                if re.search(f"SUMMARY:{summary}\r?\n".encode(), f.read()):
+                    os.remove(os.path.join(vdir, name))
+        mirror()
+
+    delete_on_server("Vuokra")
+    result = sync()
+    check(result.returncode == 0 and "1 lisätty, 0 muutettu, 0 poistettu" in result.stdout and
+          "poistettu palvelimelta; palautettiin" in result.stdout and "Vuokra" in mirror(),
+          "deleted on the server: %r %r" % (result.stdout, result.stderr))
+    delete_on_server("Vuokra")
+    done = server_writes()
+    result = sync("--pull-deletes")
+    check(result.returncode == 0 and "1 muutosta palvelimelta" in result.stdout and
+          server_writes() == done and b"Vuokra" not in day_file(),
+          "deleted on the server, --pull-deletes: %r %r %r" % (result.stdout, result.stderr,
+                                                               day_file()))
+
+    # An entry whose text is edited in the day file keeps its event (its UID), and entries that
+    # end in blanks or tabs are not put again by the next run.
+    uid = str(mirror()["Joulu äidillä"]["UID"])
+    with open(os.path.join(folder, "ALMIKO.MUI"), "wb") as f:
+        f.write(" 24.12.0000  Joulu mummolla\n 00.00.VVV1  Viikkopalaveri kotona\n"
+                " 05.12.1917  Itsenäisyyspäivä\n 01.05.0000  Vappu \t\n"
+                " 02.05.0000  Vappu \n 03.05.0000  Tyhjä loppu\t\n".encode())
+    result = sync()
+    check(result.returncode == 0 and "3 lisätty, 1 muutettu, 0 poistettu" in result.stdout,
+          "an entry edited in the day file: %r %r" % (result.stdout, result.stderr))
+    events = mirror()
+    check("Joulu mummolla" in events and str(events["Joulu mummolla"]["UID"]) == uid,
+          "the edited entry's event lost its UID: %s" % sorted(events))
+    done = server_writes()
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout and server_writes() == done,
+          "entries ending in blanks were put again: %r" % result.stdout)
+    with open(os.path.join(folder, "ALMIKO.MUI"), "wb") as f:
+        f.write(" 24.12.0000  Joulu\r\n 00.00.VVV1  Viikkopalaveri\r\n"
+                " 00.00.KK 5  Vuokra\r\n 06.12.1917  Itsenäisyyspäivä\r\n".encode("cp1252"))
+    result = sync()
+    check(result.returncode == 0, "back to the first lines: %r" % result.stderr)
 
     # An event the user adds on the server through the other client stays whatever Almiko does.
     with open(os.path.join(vdir, "oma.ics"), "w") as f:
@@ -305,7 +391,7 @@ password = "{PASSWORD}"
               " 06.12.1917  Itsenäisyyspäivä\r\n",
               " 15.03.1980  Liisa\r\n")
     result = sync()
-    check(result.returncode == 0 and "2 lisätty, 0 muutettu, 2 poistettu" in result.stdout,
+    check(result.returncode == 0 and "1 lisätty, 1 muutettu, 1 poistettu" in result.stdout,
           "sync after an edit: %r %r" % (result.stdout, result.stderr))
     events = mirror()
     check(sorted(events) == ["Itsenäisyyspäivä (1917)", "Jouluaatto", "Käyttäjän oma",
@@ -423,6 +509,67 @@ password = "{PASSWORD}"
     events = mirror()
     check(sorted(events) == ["Joulu", "Käyttäjän oma", "Liisa (1980)", "Loppiainen", "Perjantai"],
           "events after the 412: %s" % sorted(events))
+
+    # A chosen day file that is gone, or no day file the reader can take (UTF-16), stops the run
+    # before any change: its events are not known to be gone.
+    mui = os.path.join(folder, "ALMIKO.MUI")
+    with open(mui, "rb") as f:
+        kept_mui = f.read()
+    done = server_writes()
+    for what, make in (("missing", lambda: None),
+                       ("dangling link", lambda: os.symlink("EIOLE.MUI", mui)),
+                       ("UTF-16", lambda: open(mui, "wb").write(
+                           kept_mui.decode("cp1252").encode("utf-16")))):
+        if os.path.lexists(mui):
+            os.remove(mui)
+        make()
+        result = sync()
+        check(result.returncode == 1 and "ALMIKO.MUI" in result.stderr and
+              "kalenteria ei muutettu" in result.stderr and server_writes() == done,
+              "%s ALMIKO.MUI: %r %r" % (what, result.stdout, result.stderr))
+    os.remove(mui)
+    with open(mui, "wb") as f:
+        f.write(kept_mui)
+
+    # The almanac's own lines of ALMIKO.SYN stay out unless asked for; the user's go.
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "examples", "ALMIKO.SYN"),
+              "rb") as f:
+        shipped = f.read().split(b"\r\n")[0].decode("cp1252")
+    with open(os.path.join(folder, "ALMIKO.SYN"), "wb") as f:
+        f.write((shipped + "\n 15.03.1980  Liisa\n").encode())
+    result = sync("--dry-run")
+    check(result.returncode == 0 and "0 lisättäisiin, 0 muutettaisiin" in result.stdout,
+          "the almanac's line was taken: %r %r" % (result.stdout, result.stderr))
+    result = sync("--dry-run", "--with-almanac")
+    check(result.returncode == 0 and "1 lisättäisiin, 0 muutettaisiin" in result.stdout,
+          "--with-almanac: %r %r" % (result.stdout, result.stderr))
+
+    # An exception for one occurrence of Almiko's event, added on the server: the object is the
+    # user's now. It is neither put over nor deleted, and the run names it.
+    for name in os.listdir(vdir):
+        path = os.path.join(vdir, name)
+        with open(path, "rb") as f:
+            text = f.read()
+        if re.search(rb"SUMMARY:Loppiainen\r?\n", text):
+            uid = re.search(rb"UID:([^\r\n]+)", text).group(1)
+            exception = (b"BEGIN:VEVENT\r\nUID:" + uid + b"\r\nDTSTAMP:20270101T000000Z\r\n"
+                         b"RECURRENCE-ID;VALUE=DATE:%d0106\r\nDTSTART;VALUE=DATE:%d0107\r\n"
+                         b"SUMMARY:Loppiainen mummolla\r\nEND:VEVENT\r\n" % (year + 1, year + 1))
+            with open(path, "wb") as f:
+                f.write(text.replace(b"END:VCALENDAR", exception + b"END:VCALENDAR"))
+    mirror()
+    done = server_writes()
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout and
+          "jätettiin koskematta" in result.stdout and "Loppiainen" in result.stdout and
+          server_writes() == done, "an object with an exception: %r %r" % (result.stdout,
+                                                                          result.stderr))
+    day_files(" 24.12.0000  Joulu\r\n 00.00.VVV5  Perjantai\r\n", " 15.03.1980  Liisa\r\n")
+    result = sync()
+    check(result.returncode == 0 and "ajan tasalla" in result.stdout and
+          "jätettiin koskematta" in result.stdout and server_writes() == done,
+          "an object with an exception, its entry gone: %r %r" % (result.stdout, result.stderr))
+    check("Loppiainen mummolla" in mirror(), "the user's exception was lost")
 
     # A second calendar with a name, and one for tasks only.
     def make_calendar(path, name, component):

@@ -13,6 +13,7 @@
 #include "calendar/caldav.h"
 #include "calendar/sync_events.h"
 #include "calendar/sync_settings.h"
+#include "files/test_seams.h"
 #include "tests/cli/day_folder.h"
 
 namespace {
@@ -479,12 +480,10 @@ TEST_F(SyncEventsTest, AServersCopyIsUpToDateWhenItShowsTheSameDays) {
           " 00.00.KK31  Kuun loppu\r\n 00.00.0000  Ei p\xE4iv\xE4\xE4\r\n");
     std::ostringstream err;
     const std::size_t reminders[] = {3};
-    bool found = false;
-    std::string unreadable;
-    const std::vector<calendar::EntryEvent> events =
-        calendar::DayFileEvents(".", reminders, 2027, err, found, unreadable);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(unreadable, "");
+    const calendar::DayFileRead read = calendar::ReadDayFileEvents({".", reminders, 2027, ""}, err);
+    const std::vector<calendar::EntryEvent>& events = read.events;
+    EXPECT_TRUE(read.found);
+    EXPECT_EQ(read.unreadable, "");
     ASSERT_EQ(events.size(), 4u);
     EXPECT_NE(err.str().find("ALMIKO.MUI: 1 merkintää"), std::string::npos) << err.str();
     struct Case {
@@ -524,22 +523,101 @@ TEST_F(SyncEventsTest, AServersCopyIsUpToDateWhenItShowsTheSameDays) {
 }
 
 TEST_F(SyncEventsTest, AFileThatIsThereButCannotBeReadIsNamed) {
-    // A folder in the birthdays' place: their events are unknown, and must not look gone.
+    // Whatever stands in the birthdays' place, their events are unknown and must not look gone.
     Write("ALMIKO.MUI", " 24.12.0000  Joulu\r\n");
-    std::filesystem::create_directory("ALMIKO.SYN");
+    struct Case {
+        const char* what;
+        void (*make)();
+        const char* why;  // part of the reason given; null: read, or missing
+    } cases[] = {
+        {"folder", [] { std::filesystem::create_directory("ALMIKO.SYN"); }, "tavallinen"},
+        {"dangling link", [] { std::filesystem::create_symlink("EIOLE.SYN", "ALMIKO.SYN"); },
+         "linkki"},
+        {"UTF-16",
+         [] {
+             std::ofstream("ALMIKO.SYN", std::ios::binary)
+                 << std::string("\xFF\xFE 0\0001\0.\0", 8);
+         },
+         "UTF-16"},
+        {"UTF-16 without a mark",
+         [] {
+             std::ofstream("ALMIKO.SYN", std::ios::binary) << std::string(
+                 " \0"
+                 "2\0"
+                 "4\0"
+                 ".\0",
+                 8);
+         },
+         "UTF-16"},
+        {"missing", [] {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("ALMIKO.SYN");
+        c.make();
+        std::ostringstream err;
+        const std::size_t both[] = {2, 3};
+        const calendar::DayFileRead read = calendar::ReadDayFileEvents({".", both, 2027, ""}, err);
+        EXPECT_TRUE(read.found) << c.what;
+        EXPECT_EQ(read.events.size(), 1u) << c.what;
+        if (c.why != nullptr) {
+            EXPECT_EQ(read.unreadable, "ALMIKO.SYN") << c.what;
+            EXPECT_NE(read.why.find(c.why), std::string::npos) << c.what << ": " << read.why;
+            EXPECT_TRUE(read.missing.empty()) << c.what;
+        } else {
+            EXPECT_EQ(read.unreadable, "") << c.what;
+            EXPECT_EQ(read.missing, std::vector<std::size_t>{2}) << c.what;
+        }
+    }
+}
+
+TEST_F(SyncEventsTest, TheAlmanacsOwnLinesStayOutWhenTheSamplesAreGiven) {
+    // The sample in its own encoding and line ends, the user's copy as the first start writes it.
+    std::filesystem::create_directory("naytteet");
+    std::ofstream("naytteet/ALMIKO.SYN", std::ios::binary)
+        << " 01.01.1900  Tunnettu Henkil\xF6\r\n 02.02.1950  Toinen\r\n";
+    Write("ALMIKO.SYN",
+          " 01.01.1900  Tunnettu Henkil\xC3\xB6\n 05.05.1980  Mummo\n 02.02.1950  Toinen\n");
+    Write("ALMIKO.MUI", " 02.02.1950  Toinen\r\n");
     std::ostringstream err;
     const std::size_t both[] = {2, 3};
-    bool found = false;
-    std::string unreadable;
-    const std::vector<calendar::EntryEvent> events =
-        calendar::DayFileEvents(".", both, 2027, err, found, unreadable);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(events.size(), 1u);
-    EXPECT_EQ(unreadable, "ALMIKO.SYN");
-    // A file that is not there is no such file: its entries are gone.
-    std::filesystem::remove("ALMIKO.SYN");
-    calendar::DayFileEvents(".", both, 2027, err, found, unreadable);
-    EXPECT_EQ(unreadable, "");
+    const calendar::DayFileRead own =
+        calendar::ReadDayFileEvents({".", both, 2027, "naytteet"}, err);
+    std::vector<std::string> summaries;
+    for (const calendar::EntryEvent& event : own.events) summaries.push_back(event.summary);
+    // The reminders are the user's own whatever they hold.
+    EXPECT_EQ(summaries, (std::vector<std::string>{"Mummo (1980)", "Toinen (1950)"}));
+    const calendar::DayFileRead all = calendar::ReadDayFileEvents({".", both, 2027, ""}, err);
+    ASSERT_EQ(all.events.size(), 4u);
+    // The user's line has the same UID either way.
+    EXPECT_EQ(all.events[1].uid, own.events[0].uid);
+    EXPECT_EQ(all.events[1].lineNumber, 2);
+}
+
+TEST_F(SyncEventsTest, AFileThatChangesWhileItIsReadIsReadAgain) {
+    // An editor rewrites the file in place each time a read has ended, as often as asked.
+    int rewrites = 0;
+    files::testing::SetStepHookForTesting([&rewrites](std::string_view step) {
+        if (step == "day file read" && rewrites > 0) {
+            --rewrites;
+            std::ofstream("ALMIKO.MUI", std::ios::binary | std::ios::trunc)
+                << " 24.12.0000  Joulu\r\n 01.05.0000  Vappu" << std::string(rewrites, '!')
+                << "\r\n";
+        }
+    });
+    const std::size_t reminders[] = {3};
+    std::ostringstream err;
+    Write("ALMIKO.MUI", " 24.12.0000  Joulu\r\n");
+    rewrites = 2;
+    calendar::DayFileRead read = calendar::ReadDayFileEvents({".", reminders, 2027, ""}, err);
+    EXPECT_EQ(read.unreadable, "");
+    ASSERT_EQ(read.events.size(), 2u);
+    EXPECT_EQ(read.events[1].summary, "Vappu");
+    // Rewritten at every read: not known, so the run stops.
+    rewrites = 100;
+    read = calendar::ReadDayFileEvents({".", reminders, 2027, ""}, err);
+    EXPECT_EQ(read.unreadable, "ALMIKO.MUI");
+    EXPECT_NE(read.why.find("muuttui"), std::string::npos) << read.why;
+    files::testing::SetStepHookForTesting({});
 }
 
 }  // namespace

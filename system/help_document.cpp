@@ -322,15 +322,14 @@ struct Structure {
 
     // The tags that close everything open, innermost first.
     std::string Closing() const {
-        std::string tags = pre ? "</pre>" : "";
-        for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
-            if (!table->cell.empty())
-                tags += "</" + table->cell + ">";
-            if (table->row)
-                tags += "</tr>";
-            tags += "</table>";
+        std::string tags;
+        for (const OpenTable& table : tables) {
+            std::string closing = table.cell.empty() ? "" : "</" + table.cell + ">";
+            if (table.row)
+                closing += "</tr>";
+            tags.insert(0, closing + "</table>");
         }
-        return tags;
+        return (pre ? "</pre>" : "") + tags;
     }
     std::size_t ClosingBytes() const { return Closing().size(); }
     std::size_t ClosingElements() const {

@@ -162,6 +162,19 @@ XmlDocument ReadAnswer(const std::string& xml, const std::string& baseUrl, std::
     return document;
 }
 
+// The multistatus element of an answer read by ReadAnswer; none (and why in problem) when the
+// answer is no document or another one.
+const xmlNode* MultistatusOf(const XmlDocument& document, std::string& problem) {
+    if (document == nullptr)
+        return nullptr;
+    const xmlNode* root = xmlDocGetRootElement(document.get());
+    if (root == nullptr || !IsNamed(root, kDav, "multistatus")) {
+        problem = "multistatus";
+        return nullptr;
+    }
+    return root;
+}
+
 // The successful propstats' prop elements of a response.
 std::vector<const xmlNode*> FoundProps(const xmlNode* response) {
     std::vector<const xmlNode*> props;
@@ -613,13 +626,9 @@ CalDavResult CalDavClient::DiscoverCalendars(std::vector<DavCollection>& calenda
 bool ParseMultistatus(const std::string& xml, const std::string& baseUrl,
                       std::vector<RemoteResource>& resources, std::string& problem) {
     const XmlDocument document = ReadAnswer(xml, baseUrl, problem);
-    if (document == nullptr)
+    const xmlNode* root = MultistatusOf(document, problem);
+    if (root == nullptr)
         return false;
-    const xmlNode* root = xmlDocGetRootElement(document.get());
-    if (root == nullptr || !IsNamed(root, kDav, "multistatus")) {
-        problem = "multistatus";
-        return false;
-    }
     for (const xmlNode* response = root->children; response != nullptr; response = response->next) {
         if (!IsNamed(response, kDav, "response"))
             continue;
@@ -647,13 +656,9 @@ bool ParseMultistatus(const std::string& xml, const std::string& baseUrl,
 bool ParsePropfind(const std::string& xml, const std::string& baseUrl,
                    std::vector<DavCollection>& found, std::string& problem) {
     const XmlDocument document = ReadAnswer(xml, baseUrl, problem);
-    if (document == nullptr)
+    const xmlNode* root = MultistatusOf(document, problem);
+    if (root == nullptr)
         return false;
-    const xmlNode* root = xmlDocGetRootElement(document.get());
-    if (root == nullptr || !IsNamed(root, kDav, "multistatus")) {
-        problem = "multistatus";
-        return false;
-    }
     const auto hrefOf = [&](const xmlNode* property) {
         const std::string href = Trimmed(Text(Child(property, kDav, "href")));
         return href.empty() ? std::string() : Resolve(baseUrl, href);

@@ -15,8 +15,6 @@ namespace cli {
 inline constexpr int kSuccess = 0;
 inline constexpr int kFailed = 1;   // a write, the network, a service or a program failed
 inline constexpr int kRefused = 2;  // a usage error, or input the program would not take
-// The earlier name of kFailed, kept while sync and import still use it.
-inline constexpr int kWriteFailed = kFailed;
 
 struct Context;
 using Handler = int (*)(const Context& context, std::span<const std::string> operands);

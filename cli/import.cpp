@@ -375,7 +375,7 @@ int Import(const Context& context, std::span<const std::string> operands) {
                     << (error == EINVAL ? "ei ole tavallinen tiedosto"
                                         : platform::SystemErrorText(error))
                     << '\n';
-        return kWriteFailed;
+        return kFailed;
     }
     const std::optional<calendar::ImportFound> found =
         calendar::ReadImportFile(std::move(input->bytes));
@@ -400,7 +400,7 @@ int Import(const Context& context, std::span<const std::string> operands) {
         addition.file = &almanac::DayFileTable[index];
         addition.path = almanac::DayFilePath(context.folder, *addition.file);
         if (!PlanFile(context, *found, kind, chosen, addition))
-            return kWriteFailed;
+            return kFailed;
         if (!addition.block.empty())
             additions.push_back(std::move(addition));
     }
@@ -415,7 +415,7 @@ int Import(const Context& context, std::span<const std::string> operands) {
         context.err << kProgram << options::ArgumentForMessage(context.folder)
                     << ": kansiota ei voitu tehdä (" << platform::SystemErrorText(errno)
                     << "); mitään ei lisätty\n";
-        return kWriteFailed;
+        return kFailed;
     }
     for (Addition& addition : additions) {
         int error = 0;
@@ -427,7 +427,7 @@ int Import(const Context& context, std::span<const std::string> operands) {
                                             : platform::SystemErrorText(error))
                         << (appended == Appended::kPartLeft ? "), ja osa sen riveistä jäi siihen\n"
                                                             : "); sen rivejä ei lisätty\n");
-            return kWriteFailed;
+            return kFailed;
         }
         context.out << addition.file->fileName << ": lisättiin " << addition.added
                     << (addition.added == 1 ? " rivi" : " riviä") << '\n';

@@ -139,7 +139,7 @@ class Deadline {
               std::unique_lock lock(mutex_);
               if (!done_changed_.wait_for(lock, limit, [this] { return done_; })) {
                   context.err << TerminalText(kNoService) << std::flush;
-                  std::_Exit(kWriteFailed);
+                  std::_Exit(kFailed);
               }
           }) {}
     Deadline(const Deadline&) = delete;
@@ -237,7 +237,7 @@ int Post(const Context& context, bool once) {
     }
     if (!shown) {
         context.err << TerminalText(kNoService);
-        return kWriteFailed;
+        return kFailed;
     }
     MarkPosted(today);
     return kSuccess;

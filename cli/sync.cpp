@@ -6,6 +6,7 @@
 // and events that are not Almiko's are never written at all. What sync wrote is kept in the
 // user's state folder, so that the next run tells an edit made elsewhere from its own. A run that
 // fails part way leaves a calendar the next run completes.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ int CheckEventCalendar(const Context& context, calendar::CalDavClient& client,
     if (checked.outcome != calendar::CalDavOutcome::Done) {
         context.err << kProgram << "kalenterin luku epäonnistui: " << Described(checked, url)
                     << "; mitään ei muutettu\n";
-        return kWriteFailed;
+        return kFailed;
     }
     if (collection.takesEvents)
         return kSuccess;
@@ -199,21 +200,33 @@ std::string FileOf(std::size_t file) {
     return almanac::DayFileTable[file].fileName;
 }
 
-// sync --calendars: the calendars the URL's server has for the user.
-int ListCalendars(const Context& context, const calendar::CalendarSettings& settings) {
+// The client of the settings' calendar, with the password the password command gives (which is
+// kept nowhere else); none when the command fails, which is then said.
+std::unique_ptr<calendar::CalDavClient> ConnectedClient(
+    const Context& context, const calendar::CalendarSettings& settings) {
     std::string password, problem;
     if (!calendar::RunPasswordCommand(settings.passwordCommand, password, problem)) {
         context.err << kProgram << problem << '\n';
-        return kWriteFailed;
+        return nullptr;
     }
-    calendar::CalDavClient client(settings.url, settings.user, password, settings.timeoutSeconds);
+    auto client = std::make_unique<calendar::CalDavClient>(settings.url, settings.user, password,
+                                                           settings.timeoutSeconds);
     std::fill(password.begin(), password.end(), '\0');
     if (!settings.certificates.empty())
-        client.TrustOnly(settings.certificates);
+        client->TrustOnly(settings.certificates);
+    return client;
+}
+
+// sync --calendars: the calendars the URL's server has for the user.
+int ListCalendars(const Context& context, const calendar::CalendarSettings& settings) {
+    const std::unique_ptr<calendar::CalDavClient> connected = ConnectedClient(context, settings);
+    if (connected == nullptr)
+        return kFailed;
+    calendar::CalDavClient& client = *connected;
     std::string calendars;
     if (!CalendarList(client, settings.url, calendars)) {
         context.err << kProgram << calendars;
-        return kWriteFailed;
+        return kFailed;
     }
     context.out << calendars;
     return kSuccess;
@@ -239,7 +252,7 @@ int Sync(const Context& context, std::span<const std::string>) {
     if (!read.unreadable.empty()) {
         context.err << kProgram << read.unreadable << ": päivätiedostoa ei voitu lukea ("
                     << read.why << "); kalenteria ei muutettu\n";
-        return kWriteFailed;
+        return kFailed;
     }
     // Without a single day file (the wrong folder, a new machine) a sync would empty the
     // calendar of every entry the day files elsewhere still hold.
@@ -253,15 +266,10 @@ int Sync(const Context& context, std::span<const std::string>) {
         return kRefused;
     }
 
-    std::string password;
-    if (!calendar::RunPasswordCommand(settings.passwordCommand, password, problem)) {
-        context.err << kProgram << problem << '\n';
-        return kWriteFailed;
-    }
-    calendar::CalDavClient client(settings.url, settings.user, password, settings.timeoutSeconds);
-    std::fill(password.begin(), password.end(), '\0');
-    if (!settings.certificates.empty())
-        client.TrustOnly(settings.certificates);
+    const std::unique_ptr<calendar::CalDavClient> connected = ConnectedClient(context, settings);
+    if (connected == nullptr)
+        return kFailed;
+    calendar::CalDavClient& client = *connected;
     if (const int status = CheckEventCalendar(context, client, settings.url); status != kSuccess)
         return status;
 
@@ -271,7 +279,7 @@ int Sync(const Context& context, std::span<const std::string>) {
         context.err << kProgram
                     << "kalenterin luku epäonnistui: " << Described(listed, settings.url)
                     << "; mitään ei muutettu\n";
-        return kWriteFailed;
+        return kFailed;
     }
 
     const std::string statePath = StatePath(client.MemberUrl(""));
@@ -288,7 +296,7 @@ int Sync(const Context& context, std::span<const std::string>) {
         context.err << kProgram << plan.stopFile
                     << ": päivätiedostoa ei ole, mutta sen tapahtumia on kalenterissa; "
                        "kalenteria ei muutettu\n";
-        return kWriteFailed;
+        return kFailed;
     }
     for (const calendar::NamedEvent& named : plan.named)
         context.out << Why(named.reason) << options::ArgumentForMessage(named.summary) << '\n';
@@ -322,7 +330,7 @@ int Sync(const Context& context, std::span<const std::string>) {
         context.err << kProgram << failedFile
                     << ": päivätiedostoon ei voitu kirjoittaa palvelimen muutosta (se muuttui "
                        "välillä tai ei ole kirjoitettavissa); mitään ei muutettu\n";
-        return kWriteFailed;
+        return kFailed;
     }
     for (const calendar::PlannedPull& pull : plan.pulls) {
         ++pulled;
@@ -355,7 +363,7 @@ int Sync(const Context& context, std::span<const std::string>) {
                         << done << "/" << total << " tehtiin"
                         << (calendar::IsPassingFailure(result) ? ", aja sync uudelleen" : "")
                         << '\n';
-            return kWriteFailed;
+            return kFailed;
         }
         if (write.kind == calendar::WriteKind::Remove) {
             next.erase(write.uid);

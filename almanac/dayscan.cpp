@@ -345,9 +345,12 @@ bool PathAvailable(ScanPath path) {
             return __builtin_cpu_supports("sse2");
         case ScanPath::Avx2:
             return __builtin_cpu_supports("avx2");
+        case ScanPath::Avx512:
+            return __builtin_cpu_supports("avx512bw");
 #else
         case ScanPath::Sse2:
         case ScanPath::Avx2:
+        case ScanPath::Avx512:
             return false;
 #endif
     }
@@ -366,6 +369,8 @@ const char* PathName(ScanPath path) {
             return "sse2";
         case ScanPath::Avx2:
             return "avx2";
+        case ScanPath::Avx512:
+            return "avx512";
     }
     return "?";
 }
@@ -373,6 +378,8 @@ const char* PathName(ScanPath path) {
 BlockFinder FinderFor(ScanPath path) {
     switch (path) {
 #if defined(__x86_64__) || defined(__i386__)
+        case ScanPath::Avx512:
+            return FindBlockAvx512;
         case ScanPath::Avx2:
             return FindBlockAvx2;
         case ScanPath::Sse2:
@@ -388,6 +395,8 @@ ScanPath ChosenPath(const FilterPlan& plan, ScanPath requested) {
         return ScanPath::Plain;
     if (requested != ScanPath::Automatic)
         return PathAvailable(requested) ? requested : ScanPath::Portable;
+    if (PathAvailable(ScanPath::Avx512))
+        return ScanPath::Avx512;
     if (PathAvailable(ScanPath::Avx2))
         return ScanPath::Avx2;
     if (PathAvailable(ScanPath::Sse2))

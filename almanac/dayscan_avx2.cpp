@@ -1,4 +1,4 @@
-// The candidate filter on 32-byte vectors; it runs only when the processor has AVX2.
+// The candidate filter on 32-byte vectors, for processors with AVX2 but without AVX-512BW.
 #include "almanac/dayscan_filter.h"
 
 #if defined(__x86_64__) || defined(__i386__)

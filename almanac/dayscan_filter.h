@@ -92,6 +92,8 @@ CandidateBlock FindBlockSse2(const FilterPlan& plan, const char* floor, const ch
                              const char* to);
 CandidateBlock FindBlockAvx2(const FilterPlan& plan, const char* floor, const char* from,
                              const char* to);
+CandidateBlock FindBlockAvx512(const FilterPlan& plan, const char* floor, const char* from,
+                               const char* to);
 #endif
 
 }  // namespace almanac::dayscan

@@ -17,6 +17,7 @@ enum class ScanPath {
     Portable,   // candidate filter in plain C++
     Sse2,
     Avx2,
+    Avx512,  // AVX-512BW
 };
 
 struct ScanTuning {

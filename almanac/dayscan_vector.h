@@ -1,7 +1,8 @@
 // The candidate filter's body, one for every vector width. The file of each instruction set
 // defines ALMIKO_VECTOR_TARGET (the target attribute its functions are compiled for) and, in
 // this namespace, its Vector: the vector type, its width in bytes and the few operations the
-// filter needs. It then includes this file once and instantiates FindBlockOn<Vector>.
+// filter needs (a comparison may give a vector or a bit mask, which Or, And and AndNot then take
+// as well). It then includes this file once and instantiates FindBlockOn<Vector>.
 #pragma once
 
 #include <cstdint>
@@ -22,22 +23,20 @@ struct VectorKey {
 };
 
 template <typename Vector>
-ALMIKO_VECTOR_TARGET inline typename Vector::Type Holds(const char* p,
-                                                        const typename Vector::Type& fold,
-                                                        const typename Vector::Type& value) {
+ALMIKO_VECTOR_TARGET inline auto Holds(const char* p, const typename Vector::Type& fold,
+                                       const typename Vector::Type& value) {
     return Vector::Equal(Vector::Or(Vector::Load(p), fold), value);
 }
 
 // The flags of one vector's bytes: a line end (CR before LF), a Ctrl-Z, or the anchors of a key.
 // kKeys is the number of keys when it is small enough to unroll for, otherwise 0.
 template <typename Vector, int kKeys>
-ALMIKO_VECTOR_TARGET inline std::uint32_t FlagsOf(const char* p, const VectorKey<Vector>* keys,
+ALMIKO_VECTOR_TARGET inline std::uint64_t FlagsOf(const char* p, const VectorKey<Vector>* keys,
                                                   int count) {
     const typename Vector::Type here = Vector::Load(p);
-    typename Vector::Type flags =
-        Vector::Or(Vector::AndNot(Vector::Equal(Vector::Load(p + 1), Vector::Splat('\n')),
-                                  Vector::Equal(here, Vector::Splat('\r'))),
-                   Vector::Equal(here, Vector::Splat(0x1A)));
+    auto flags = Vector::Or(Vector::AndNot(Vector::Equal(Vector::Load(p + 1), Vector::Splat('\n')),
+                                           Vector::Equal(here, Vector::Splat('\r'))),
+                            Vector::Equal(here, Vector::Splat(0x1A)));
     const int n = kKeys > 0 ? kKeys : count;
 #pragma GCC unroll 6
     for (int k = 0; k < n; ++k) {

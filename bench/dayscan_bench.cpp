@@ -149,12 +149,21 @@ int main(int argc, char** argv) {
                                      "\xC4\xC4NESTYS", true, false);
     }
     const fs::path big = work / "100MB" / "ALMIKO.HIS";
-    for (ScanPath path : {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2}) {
+    for (ScanPath path :
+         {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2, ScanPath::Avx512}) {
         if (!almanac::dayscan::PathAvailable(path))
             continue;
         const std::string name = std::string("scan/100MB/") + almanac::dayscan::PathName(path);
         benchmark::RegisterBenchmark((name + "/today").c_str(), Scan, big, path,
                                      std::vector<std::string_view>{"29.02.", "VVV4", "KK29"}, 0, 0);
+        // Today's keys with the keys of the day's rules, as the composer gives them on
+        // 29.2.2024: the weekday rules' entry, and Easter's within 63 days of it.
+        benchmark::RegisterBenchmark(
+            (name + "/today-weekday-rules").c_str(), Scan, big, path,
+            std::vector<std::string_view>{"29.02.", "VVV4", "KK29", ">TO", "<TO"}, 0, 0);
+        benchmark::RegisterBenchmark(
+            (name + "/today-rules").c_str(), Scan, big, path,
+            std::vector<std::string_view>{"29.02.", "VVV4", "KK29", ">TO", "<TO", "PAAS-31"}, 0, 0);
         benchmark::RegisterBenchmark((name + "/search").c_str(), Scan, big, path,
                                      std::vector<std::string_view>{"ZEPPELIN"}, 0, 0);
         // A word with letters above ASCII is looked for in both encodings' bytes.

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const almanac::dayscan::ScanTuning chosen{ScanPath::Automatic, kChunks[sizes % 7],
                                               kCarries[(sizes / 7) % 5]};
     for (ScanPath scanPath :
-         {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2}) {
+         {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2, ScanPath::Avx512}) {
         if (!almanac::dayscan::PathAvailable(scanPath))
             continue;
         for (almanac::dayscan::ScanTuning tuning : {chosen, kWhole}) {

@@ -75,7 +75,8 @@ std::string Describe(const std::vector<reference::Piece>& pieces) {
 // that every seam falls somewhere awkward.
 std::vector<ScanTuning> TuningsFor(std::size_t fileSize) {
     std::vector<ScanTuning> tunings;
-    for (ScanPath path : {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2}) {
+    for (ScanPath path :
+         {ScanPath::Plain, ScanPath::Portable, ScanPath::Sse2, ScanPath::Avx2, ScanPath::Avx512}) {
         if (!dayscan::PathAvailable(path)) {
             continue;
         }
@@ -567,6 +568,8 @@ TEST(DayScanFilter, EveryFilterFlagsTheSamePositions) {
         finders.push_back({"sse2", dayscan::FindBlockSse2});
     if (dayscan::PathAvailable(ScanPath::Avx2))
         finders.push_back({"avx2", dayscan::FindBlockAvx2});
+    if (dayscan::PathAvailable(ScanPath::Avx512))
+        finders.push_back({"avx512", dayscan::FindBlockAvx512});
 #endif
     const std::vector<std::vector<std::string_view>> keySets = {
         {"KEY"},
@@ -634,19 +637,25 @@ TEST(DayScanFilter, KeysAboveAsciiInBothEncodings) {
 // wrong choice shows nowhere else: only in speed, or in a vector path that no test runs.
 TEST(DayScanDispatch, EachPathRunsItsOwnFilter) {
 #if defined(__x86_64__) || defined(__i386__)
+    const bool avx512 = __builtin_cpu_supports("avx512bw");
     const bool avx2 = __builtin_cpu_supports("avx2");
     const bool sse2 = __builtin_cpu_supports("sse2");
     EXPECT_EQ(dayscan::PathAvailable(ScanPath::Sse2), sse2);
     EXPECT_EQ(dayscan::PathAvailable(ScanPath::Avx2), avx2);
+    EXPECT_EQ(dayscan::PathAvailable(ScanPath::Avx512), avx512);
 #if defined(__x86_64__)
     EXPECT_TRUE(sse2) << "every x86-64 processor has SSE2, so its path must be tested";
 #endif
-    const ScanPath fastest = avx2 ? ScanPath::Avx2 : sse2 ? ScanPath::Sse2 : ScanPath::Portable;
+    const ScanPath fastest = avx512 ? ScanPath::Avx512
+                             : avx2 ? ScanPath::Avx2
+                             : sse2 ? ScanPath::Sse2
+                                    : ScanPath::Portable;
     EXPECT_EQ(dayscan::FinderFor(ScanPath::Sse2), &dayscan::FindBlockSse2);
     EXPECT_EQ(dayscan::FinderFor(ScanPath::Avx2), &dayscan::FindBlockAvx2);
+    EXPECT_EQ(dayscan::FinderFor(ScanPath::Avx512), &dayscan::FindBlockAvx512);
 #else
     const ScanPath fastest = ScanPath::Portable;
-    const bool avx2 = false, sse2 = false;
+    const bool avx512 = false, avx2 = false, sse2 = false;
 #endif
     EXPECT_EQ(dayscan::FinderFor(ScanPath::Portable), &dayscan::FindBlockPortable);
     EXPECT_TRUE(dayscan::PathAvailable(ScanPath::Plain));
@@ -665,6 +674,7 @@ TEST(DayScanDispatch, EachPathRunsItsOwnFilter) {
         {"portable", word, ScanPath::Portable, ScanPath::Portable},
         {"sse2", word, ScanPath::Sse2, sse2 ? ScanPath::Sse2 : ScanPath::Portable},
         {"avx2", word, ScanPath::Avx2, avx2 ? ScanPath::Avx2 : ScanPath::Portable},
+        {"avx512", word, ScanPath::Avx512, avx512 ? ScanPath::Avx512 : ScanPath::Portable},
         {"an empty key", everything, ScanPath::Automatic, ScanPath::Plain},
         {"an empty key on avx2", everything, ScanPath::Avx2, ScanPath::Plain},
         {"more keys than the filters take", nine, ScanPath::Automatic, ScanPath::Plain},

@@ -12,6 +12,7 @@
 #include "almanac/dayrule.h"
 #include "almanac/dayscan.h"
 #include "almanac/dayscan_filter.h"
+#include "almanac/dayscan_pieces.h"
 #include "almanac/daytext.h"
 #include "charset/charset.h"
 
@@ -268,6 +269,11 @@ class ManyDaysCollector final : public SelectedLineSink {
             return;
         takenBy_[day] = line_;
         DayView& view = views_[day];
+        // A day that has many lines gets room at once for what a full day holds (the limit, the
+        // line that reaches it and the headings), so that its text is not moved again as it grows.
+        constexpr std::size_t kFullDay = kScanLimit + dayscan::kPieceLimit + 512;
+        if (view.text.size() >= 512 && view.text.capacity() < kFullDay)
+            view.text.reserve(kFullDay);
         if (!view.writer->Add(DayFileTable[file_], line, countedLength,
                               byRule ? std::string_view(view.dateKey) : std::string_view())) {
             open_[day] = false;

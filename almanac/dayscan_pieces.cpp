@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace almanac::dayscan {
 namespace {
@@ -16,6 +18,17 @@ constexpr std::array<bool, 256> PlainBytes(bool aboveAscii) {
 }
 constexpr std::array<bool, 256> kPlainIn1252 = PlainBytes(true);
 constexpr std::array<bool, 256> kPlainInAscii = PlainBytes(false);
+
+// Bit 7 of each of eight bytes that PlainBytes(aboveAscii) does not hold, and of no other.
+std::uint64_t NotPlainBytes(std::uint64_t x, bool aboveAscii) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = kOnes * 0x80;
+    const auto isByte = [x](unsigned char value) {
+        const std::uint64_t y = x ^ (kOnes * value);
+        return ~(((y & ~kHigh) + ~kHigh) | y) & kHigh;
+    };
+    const std::uint64_t special = isByte('\r') | isByte('\n') | isByte(kCtrlZ) | isByte('\0');
+    return aboveAscii ? special : special | (x & kHigh);
+}
 
 }  // namespace
 
@@ -106,6 +119,22 @@ FeedResult PieceBuilder::Feed(const char* data, std::size_t length, const char* 
             int taken = length_;
             const auto room = static_cast<std::size_t>(kPieceLimit - taken);
             const char* const stop = static_cast<std::size_t>(end - p) > room ? p + room : end;
+            // Eight at a time while no byte of them needs a look.
+            const bool aboveAsciiPlain = encoding_ == LineEncoding::Windows1252;
+            while (stop - p >= 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, p, 8);
+                std::memcpy(piece_ + taken, &eight, 8);
+                const std::uint64_t notPlain = NotPlainBytes(eight, aboveAsciiPlain);
+                if (notPlain != 0) {
+                    const int plainCount = __builtin_ctzll(notPlain) / 8;
+                    taken += plainCount;
+                    p += plainCount;
+                    break;
+                }
+                taken += 8;
+                p += 8;
+            }
             while (p < stop && plain[static_cast<unsigned char>(*p)]) piece_[taken++] = *p++;
             length_ = taken;
             if (taken == kPieceLimit) {

@@ -1,6 +1,9 @@
 #include "charset/charset.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace charset {
 
@@ -87,27 +90,85 @@ bool IsValidUtf8(std::string_view text) {
     return v.Complete();
 }
 
+namespace {
+
+// What a terminal is shown for each 1252 byte: its UTF-8 form in the low three bytes, their
+// count in the top one. A terminal is shown no control character of a day file but the line
+// break and tab; a CR is looked at apart, since before a line feed it is dropped.
+constexpr std::array<std::uint32_t, 256> MakeTerminalTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const bool kept = byte == '\t' || byte == '\n' || IsTextCharacter1252(byte);
+        const char32_t cp = kept ? CodePointOf1252(byte) : U'?';
+        if (cp < 0x80) {
+            table[b] = cp | 1u << 24;
+        } else if (cp < 0x800) {
+            table[b] = (0xC0 | (cp >> 6)) | (0x80 | (cp & 0x3F)) << 8 | 2u << 24;
+        } else {
+            table[b] = (0xE0 | (cp >> 12)) | (0x80 | ((cp >> 6) & 0x3F)) << 8 |
+                       (0x80 | (cp & 0x3F)) << 16 | 3u << 24;
+        }
+    }
+    return table;
+}
+constexpr std::array<std::uint32_t, 256> kTerminalTable = MakeTerminalTable();
+
+// Bit 7 of each byte of eight that is not printable ASCII or a line feed, and of no other.
+std::uint64_t NotPlainBytes(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = kOnes * 0x80;
+    const std::uint64_t low = x & ~kHigh;
+    const std::uint64_t atLeastBlank = low + kOnes * (0x80 - 0x20);
+    const std::uint64_t isDelete = low + kOnes;
+    const std::uint64_t lineFeed = x ^ (kOnes * '\n');
+    const std::uint64_t isLineFeed = ~(((lineFeed & ~kHigh) + ~kHigh) | lineFeed);
+    return ~((atLeastBlank & ~isDelete & ~x) | isLineFeed) & kHigh;
+}
+
+}  // namespace
+
+void AppendTerminalText(std::string& out, std::string_view text1252) {
+    const char* const text = text1252.data();
+    const std::size_t size = text1252.size();
+    // Converted a block at a time into a buffer with room for the longest form of every byte,
+    // written a whole table entry at a time.
+    constexpr std::size_t kBlock = 4096;
+    char buffer[kBlock * 3 + 8];
+    for (std::size_t start = 0; start < size; start += kBlock) {
+        const std::size_t stop = std::min(size, start + kBlock);
+        char* to = buffer;
+        std::size_t i = start;
+        while (i < stop) {
+            // Printable ASCII and line feeds, the bulk of any day text, go over eight at a time.
+            if (stop - i >= 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, text + i, 8);
+                const std::uint64_t notPlain = NotPlainBytes(eight);
+                std::memcpy(to, &eight, 8);
+                if (notPlain == 0) {
+                    to += 8;
+                    i += 8;
+                    continue;
+                }
+                const auto plain = static_cast<std::size_t>(__builtin_ctzll(notPlain) / 8);
+                to += plain;
+                i += plain;
+            }
+            const auto byte = static_cast<unsigned char>(text[i++]);
+            if (byte == '\r' && i < size && text[i] == '\n')
+                continue;
+            const std::uint32_t entry = kTerminalTable[byte];
+            std::memcpy(to, &entry, 4);
+            to += entry >> 24;
+        }
+        out.append(buffer, static_cast<std::size_t>(to - buffer));
+    }
+}
+
 std::string TerminalText(std::string_view text1252) {
     std::string out;
     out.reserve(text1252.size() + text1252.size() / 8);
-    const std::size_t size = text1252.size();
-    for (std::size_t i = 0; i < size;) {
-        // Printable ASCII, the bulk of any day text, goes over in runs.
-        std::size_t run = i;
-        while (run < size &&
-               ((text1252[run] >= 0x20 && text1252[run] < 0x7F) || text1252[run] == '\n'))
-            ++run;
-        out.append(text1252, i, run - i);
-        if (run == size)
-            break;
-        i = run;
-        const char c = text1252[i++];
-        if (c == '\r' && i < size && text1252[i] == '\n')
-            continue;
-        // A terminal is shown no control character of a day file but the line break and tab.
-        const bool kept = c == '\t' || IsTextCharacter1252(static_cast<unsigned char>(c));
-        AppendUtf8(out, kept ? CodePointOf1252(static_cast<unsigned char>(c)) : U'?');
-    }
+    AppendTerminalText(out, text1252);
     return out;
 }
 

@@ -191,5 +191,7 @@ bool IsValidUtf8(std::string_view text);
 // control character other than tab and line feed, so that no byte of a day file can drive the
 // terminal.
 std::string TerminalText(std::string_view text1252);
+// The same, appended to out.
+void AppendTerminalText(std::string& out, std::string_view text1252);
 
 }  // namespace charset

@@ -1,11 +1,13 @@
 // The days ahead: each day's today view under its own date, one reading of the day files for all
 // of them.
 #include <charconv>
+#include <string>
 #include <vector>
 
 #include "almanac/calendar.h"
 #include "almanac/datekeys.h"
 #include "almanac/daysahead.h"
+#include "charset/charset.h"
 #include "charset/literal.h"
 #include "cli/cli.h"
 #include "cli/commands.h"
@@ -50,13 +52,28 @@ int Ahead(const Context& context, std::span<const std::string> operands) {
 
     const std::vector<std::string> views = almanac::ComposeTodayViews(context.folder, days);
     bool shown = false;
+    // The days go out in blocks, each converted straight into one buffer kept for all of them.
+    constexpr std::size_t kBlock = 65536;
+    std::string pending;
+    const auto add = [&](std::string_view text1252) {
+        if (context.raw)
+            pending += text1252;
+        else
+            charset::AppendTerminalText(pending, text1252);
+    };
     for (std::size_t i = 0; i < days.size(); ++i) {
         if (!almanac::HoldsEntries(views[i]))
             continue;
-        WriteText(context, FormatOf(days[i], almanac::DateKind::LongDate) + "\r\n");
-        WriteText(context, views[i]);
+        add(FormatOf(days[i], almanac::DateKind::LongDate));
+        add("\r\n");
+        add(views[i]);
         shown = true;
+        if (pending.size() >= kBlock) {
+            context.out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+            pending.clear();
+        }
     }
+    context.out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
     if (!shown && !context.quiet && !context.raw) {
         const std::string first = FormatOf(days.front(), almanac::DateKind::NumericDate);
         const std::string last = FormatOf(days.back(), almanac::DateKind::NumericDate);

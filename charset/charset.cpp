@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace charset {
 
 void Upper1252InPlace(char* text) {
@@ -114,6 +118,7 @@ constexpr std::array<std::uint32_t, 256> MakeTerminalTable() {
 }
 constexpr std::array<std::uint32_t, 256> kTerminalTable = MakeTerminalTable();
 
+#if !defined(__SSE2__)
 // Bit 7 of each byte of eight that is not printable ASCII or a line feed, and of no other.
 std::uint64_t NotPlainBytes(std::uint64_t x) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = kOnes * 0x80;
@@ -124,6 +129,7 @@ std::uint64_t NotPlainBytes(std::uint64_t x) {
     const std::uint64_t isLineFeed = ~(((lineFeed & ~kHigh) + ~kHigh) | lineFeed);
     return ~((atLeastBlank & ~isDelete & ~x) | isLineFeed) & kHigh;
 }
+#endif
 
 }  // namespace
 
@@ -139,7 +145,30 @@ void AppendTerminalText(std::string& out, std::string_view text1252) {
         char* to = buffer;
         std::size_t i = start;
         while (i < stop) {
-            // Printable ASCII and line feeds, the bulk of any day text, go over eight at a time.
+            // Printable ASCII and line feeds, the bulk of any day text, go over sixteen or eight
+            // at a time.
+#if defined(__SSE2__)
+            if (stop - i >= 16) {
+                const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), sixteen);
+                // Compared as signed bytes, those above ASCII are below the blank.
+                const __m128i printable =
+                    _mm_and_si128(_mm_cmpgt_epi8(sixteen, _mm_set1_epi8(0x1F)),
+                                  _mm_cmplt_epi8(sixteen, _mm_set1_epi8(0x7F)));
+                const __m128i plain =
+                    _mm_or_si128(printable, _mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\n')));
+                const unsigned notPlain =
+                    ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+                if (notPlain == 0) {
+                    to += 16;
+                    i += 16;
+                    continue;
+                }
+                const auto plainCount = static_cast<std::size_t>(__builtin_ctz(notPlain));
+                to += plainCount;
+                i += plainCount;
+            }
+#else
             if (stop - i >= 8) {
                 std::uint64_t eight;
                 std::memcpy(&eight, text + i, 8);
@@ -154,6 +183,7 @@ void AppendTerminalText(std::string& out, std::string_view text1252) {
                 to += plain;
                 i += plain;
             }
+#endif
             const auto byte = static_cast<unsigned char>(text[i++]);
             if (byte == '\r' && i < size && text[i] == '\n')
                 continue;

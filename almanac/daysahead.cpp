@@ -269,9 +269,10 @@ class ManyDaysCollector final : public SelectedLineSink {
             return;
         takenBy_[day] = line_;
         DayView& view = views_[day];
-        // A day that has many lines gets room at once for what a full day holds (the limit, the
-        // line that reaches it and the headings), so that its text is not moved again as it grows.
-        constexpr std::size_t kFullDay = kScanLimit + dayscan::kPieceLimit + 512;
+        // A day that has many lines gets room at once for what a full day's text takes: about the
+        // limit, since a line is shown shorter than it is counted. Its text is then seldom moved
+        // as it grows, and no more memory is touched than it fills.
+        constexpr std::size_t kFullDay = kScanLimit + 256;
         if (view.text.size() >= 512 && view.text.capacity() < kFullDay)
             view.text.reserve(kFullDay);
         if (!view.writer->Add(DayFileTable[file_], line, countedLength,

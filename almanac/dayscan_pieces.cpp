@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace almanac::dayscan {
 namespace {
 
@@ -19,6 +23,7 @@ constexpr std::array<bool, 256> PlainBytes(bool aboveAscii) {
 constexpr std::array<bool, 256> kPlainIn1252 = PlainBytes(true);
 constexpr std::array<bool, 256> kPlainInAscii = PlainBytes(false);
 
+#if !defined(__SSE2__)
 // Bit 7 of each of eight bytes that PlainBytes(aboveAscii) does not hold, and of no other.
 std::uint64_t NotPlainBytes(std::uint64_t x, bool aboveAscii) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = kOnes * 0x80;
@@ -29,6 +34,7 @@ std::uint64_t NotPlainBytes(std::uint64_t x, bool aboveAscii) {
     const std::uint64_t special = isByte('\r') | isByte('\n') | isByte(kCtrlZ) | isByte('\0');
     return aboveAscii ? special : special | (x & kHigh);
 }
+#endif
 
 }  // namespace
 
@@ -119,8 +125,30 @@ FeedResult PieceBuilder::Feed(const char* data, std::size_t length, const char* 
             int taken = length_;
             const auto room = static_cast<std::size_t>(kPieceLimit - taken);
             const char* const stop = static_cast<std::size_t>(end - p) > room ? p + room : end;
-            // Eight at a time while no byte of them needs a look.
+            // Sixteen or eight at a time while no byte of them needs a look.
             const bool aboveAsciiPlain = encoding_ == LineEncoding::Windows1252;
+#if defined(__SSE2__)
+            const __m128i highMask = _mm_set1_epi8(aboveAsciiPlain ? 0 : static_cast<char>(0x80));
+            while (stop - p >= 16) {
+                const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(piece_ + taken), sixteen);
+                const __m128i special =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\r')),
+                                              _mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\n'))),
+                                 _mm_or_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(kCtrlZ)),
+                                              _mm_cmpeq_epi8(sixteen, _mm_setzero_si128())));
+                const auto notPlain = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_or_si128(special, _mm_and_si128(sixteen, highMask))));
+                if (notPlain != 0) {
+                    const int plainCount = __builtin_ctz(notPlain);
+                    taken += plainCount;
+                    p += plainCount;
+                    break;
+                }
+                taken += 16;
+                p += 16;
+            }
+#else
             while (stop - p >= 8) {
                 std::uint64_t eight;
                 std::memcpy(&eight, p, 8);
@@ -135,6 +163,7 @@ FeedResult PieceBuilder::Feed(const char* data, std::size_t length, const char* 
                 taken += 8;
                 p += 8;
             }
+#endif
             while (p < stop && plain[static_cast<unsigned char>(*p)]) piece_[taken++] = *p++;
             length_ = taken;
             if (taken == kPieceLimit) {

@@ -25,6 +25,11 @@ namespace {
 class DayKeyIndex {
   public:
     explicit DayKeyIndex(std::span<const CalendarDate> days) {
+        LinkOpen(days, std::vector<bool>(days.size(), true));
+    }
+
+    // Links the open days alone, so that a key leads to no day that takes nothing more.
+    void LinkOpen(std::span<const CalendarDate> days, const std::vector<bool>& open) {
         byDate_.fill(-1);
         byWeekday_.fill(-1);
         byMonthDay_.fill(-1);
@@ -33,6 +38,8 @@ class DayKeyIndex {
         nextSameMonthDay_.assign(days.size(), -1);
         // Filled from the last day back, so that each chain runs in the order of the days.
         for (int d = static_cast<int>(days.size()) - 1; d >= 0; --d) {
+            if (!open[static_cast<std::size_t>(d)])
+                continue;
             const CalendarDate& date = days[static_cast<std::size_t>(d)];
             if (date.day >= 0 && date.day <= 99 && date.month >= 0 && date.month <= 99)
                 Link(byDate_[DateSlot(date.day, date.month)], nextSameDate_, d);
@@ -239,6 +246,11 @@ class ManyDaysCollector final : public SelectedLineSink {
             }
         }
         index_.ForEachDay(line, [&](std::size_t day) { Take(day, line, countedLength, false); });
+        // Not while the index is walked: its chains change.
+        if (closed_) {
+            closed_ = false;
+            index_.LinkOpen(days_, open_);
+        }
         return true;
     }
 
@@ -279,6 +291,7 @@ class ManyDaysCollector final : public SelectedLineSink {
                               byRule ? std::string_view(view.dateKey) : std::string_view())) {
             open_[day] = false;
             narrowed_ = true;
+            closed_ = true;
         }
     }
 
@@ -301,6 +314,7 @@ class ManyDaysCollector final : public SelectedLineSink {
     std::vector<std::uint64_t> takenBy_;  // the last line taken for each day
     std::uint64_t line_ = 0;
     bool narrowed_ = false;
+    bool closed_ = false;  // a day was closed since the index was linked
     std::vector<std::string> keyTexts_;
     std::vector<std::string_view> keyViews_;
 };

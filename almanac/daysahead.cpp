@@ -6,6 +6,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "almanac/datekeys.h"
 #include "almanac/dayfolder.h"
 #include "almanac/dayline.h"
@@ -59,6 +63,26 @@ class DayKeyIndex {
     void ForEachDay(std::string_view line, Take take) {
         const std::size_t n = line.size();
         std::size_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen positions at a time where the processor has SSE2, flagging exactly those.
+        for (; i + 19 <= n; i += 16) {
+            const auto load = [&](std::size_t at) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+            };
+            const __m128i here = load(i), next = load(i + 1), third = load(i + 3);
+            const __m128i dot = _mm_set1_epi8('.'), lower = _mm_set1_epi8(0x20);
+            const __m128i folded = _mm_or_si128(here, lower);
+            const __m128i doubled =
+                _mm_and_si128(_mm_cmpeq_epi8(folded, _mm_or_si128(next, lower)),
+                              _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('v')),
+                                           _mm_cmpeq_epi8(folded, _mm_set1_epi8('k'))));
+            const __m128i dates =
+                _mm_and_si128(_mm_cmpeq_epi8(here, dot), _mm_cmpeq_epi8(third, dot));
+            for (auto rest = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(dates, doubled)));
+                 rest != 0; rest &= rest - 1)
+                At(line, i + static_cast<std::size_t>(__builtin_ctz(rest)), take);
+        }
+#endif
         for (; i + 11 <= n; i += 8) {
             std::uint64_t here, next, third;
             std::memcpy(&here, line.data() + i, 8);
